@@ -3,11 +3,14 @@
 // the break- and watchpoints of a CPU.
 #include "luaengine_internal.h"
 
+#include "debug/debugcmd.h"
 #include "debug/debugcon.h"
 #include "debug/debugcpu.h"
 #include "debug/debugger.h"
+#include "debug/express.h"
 #include "debug/textbuf.h"
 #include "device/device.h"
+#include "machine/machine.h"
 #include "memory/emumem.h"
 
 #include "luabind.h"
@@ -94,21 +97,77 @@ const char *optional_text(lua_State *L, int idx)
 	return luabind::text_at(L, idx).data();
 }
 
-offs_t address_at(lua_State *L, int idx)
+lua_Integer integer_at(lua_State *L, int idx)
 {
 	int is_integer = 0;
 	const lua_Integer value = lua_tointegerx(L, idx, &is_integer);
-	return is_integer ? offs_t(value) : 0;
+	return is_integer ? value : 0;
+}
+
+offs_t address_at(lua_State *L, int idx)
+{
+	return offs_t(integer_at(L, idx));
+}
+
+// Runs one of the console's checks of a command's values: a refusal is a
+// Lua error in the words the console would have printed.
+template <typename Check>
+void console_check(debugger_manager &debugger, Check &&check)
+{
+	std::string reason;
+	bool passed;
+	{
+		debugger_console::capture const capture(debugger.console(), reason);
+		passed = check(debugger.commands());
+	}
+	if (passed)
+		return;
+	while (!reason.empty() && (reason.back() == '\n'))
+		reason.pop_back();
+	throw luabind::error(reason);
+}
+
+debugger_manager &debugger_of(device_debug &debug)
+{
+	return *debug.device().machine().debugger();
+}
+
+// A condition as the console's commands take it, parsed over the device's
+// symbols and refused when it could not be evaluated; null for none. The
+// console's command reads an empty condition as none as well.
+const char *checked_condition(device_debug &debug, const char *text)
+{
+	if (!text)
+		return nullptr;
+	parsed_expression condition(debug.symtable(), nullptr, 16);
+	console_check(debugger_of(debug), [&] (debugger_commands &commands) { return commands.debug_command_parameter_expression(text, condition); });
+	return condition.is_empty() ? nullptr : text;
+}
+
+void checked_action(device_debug &debug, const char *text)
+{
+	console_check(debugger_of(debug), [text] (debugger_commands &commands) { return commands.debug_command_parameter_command(text); });
 }
 
 void step(device_debug &debug, lua_State *L)
 {
-	debug.single_step(lua_isinteger(L, 2) ? int(lua_tointeger(L, 2)) : 1);
+	lua_Integer count = 1;
+	if (lua_isinteger(L, 2))
+	{
+		count = lua_tointeger(L, 2);
+		console_check(debugger_of(debug), [count] (debugger_commands &commands) { return commands.step_count_fits(debugger_commands::number_text(count), u64(count)); });
+	}
+	debug.single_step(int(count));
 }
 
 int breakpoint_set(device_debug &debug, lua_State *L)
 {
-	return debug.breakpoint_set(address_at(L, 2), optional_text(L, 3), optional_text(L, 4));
+	const offs_t address = address_at(L, 2);
+	console_check(debugger_of(debug), [&debug, address] (debugger_commands &commands) { return commands.program_address_fits(debugger_commands::number_text(address), debug.device(), address); });
+	const char *const condition = checked_condition(debug, optional_text(L, 3));
+	const char *const action = optional_text(L, 4);
+	checked_action(debug, action);
+	return debug.breakpoint_set(address, condition, action);
 }
 
 // "w" writes; "rw" and "wr" both; every other text reads
@@ -132,9 +191,24 @@ const char *watch_type_name(read_or_write type)
 	}
 }
 
+// The address is truncated and masked to the space, as the point stores
+// it; the length is taken whole, and the range must end inside the space.
 int watchpoint_set(device_debug &debug, lua_State *L, lua_engine::addr_space &space, std::string_view type)
 {
-	return debug.watchpoint_set(space.space, watch_type(type), address_at(L, 4), address_at(L, 5), optional_text(L, 6), optional_text(L, 7));
+	const offs_t address = address_at(L, 4) & space.space.logaddrmask();
+	const lua_Integer length = integer_at(L, 5);
+	console_check(debugger_of(debug), [&] (debugger_commands &commands) { return commands.range_fits(debugger_commands::number_text(length), address, u64(length), space.space); });
+	const char *const condition = checked_condition(debug, optional_text(L, 6));
+	const char *const action = optional_text(L, 7);
+	checked_action(debug, action);
+	return debug.watchpoint_set(space.space, watch_type(type), address, offs_t(length), condition, action);
+}
+
+// the focus goes only to a device the debugger can stop in
+void set_visible_cpu(debugger_manager &debugger, device_t &device)
+{
+	console_check(debugger, [&device] (debugger_commands &commands) { return commands.validate_executing_device(device); });
+	debugger.cpu().set_visible_cpu(&device);
 }
 
 void set_text_field(lua_State *L, const char *name, const char *text)
@@ -194,7 +268,7 @@ void register_debugger(lua_State *L)
 		.property("consolelog", [] (debugger_manager &debugger, lua_State *L) { return push_textbuf(L, debugger.console().get_console_textbuf()); })
 		.property("errorlog", [] (debugger_manager &debugger, lua_State *L) { return push_textbuf(L, debugger.console().get_errorlog_textbuf()); })
 		.property("visible_cpu", [] (debugger_manager &debugger) { return debugger.cpu().visible_cpu(); },
-				[] (debugger_manager &debugger, device_t &device) { debugger.cpu().set_visible_cpu(&device); })
+				&set_visible_cpu)
 		.property("execution_state", &execution_state, &set_execution_state);
 
 	{

@@ -53,7 +53,7 @@ public:
 	// load its layout.
 	void layout_script(const char *text);
 	// true for the first machine and one scheduled by the UI, false after a hard reset
-	bool first_run() const { return m_first_run; }
+	bool first_run() const override { return m_first_run; }
 
 	ui_manager *create_ui(running_machine &machine) override;
 	void create_custom(running_machine &machine) override;

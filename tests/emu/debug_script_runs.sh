@@ -13,8 +13,9 @@
 # rewinds to the newest state of the timeline. Commands that must always
 # end: bad step counts, scripts that source themselves or files that do not
 # open, "out" of the interrupt handler, a thousand watchpoints, listings and
-# dumps of huge ranges, and long commands that a SIGTERM ends. Two writers
-# of one file are refused, and a damaged comment file is kept aside.
+# dumps of huge ranges, long commands that a SIGTERM ends, and a hard reset
+# from the script, which does not run it again. Two writers of one file are
+# refused, and a damaged comment file is kept aside.
 set -u
 vexo=$(realpath "$1")
 work=$(mktemp -d)
@@ -359,10 +360,26 @@ dump row3.txt,80000000,100000,1,1,ffffffffffffffff
 quit
 CMD
 zn coh1002m dump_rows
-in_order dump_rows "Data dumped successfully" "Data dumped successfully" "Invalid row size! (must be at most 1000)"
-for f in row1.txt row2.txt; do
-  [ "$(wc -l < $f)" -eq 1 ] || fail "dump_rows: $f is not one row"
+in_order dump_rows "Invalid row size! (must be at most 1000)" "Invalid row size! (must be at most 1000)" "Invalid row size! (must be at most 1000)"
+for f in row1.txt row2.txt row3.txt; do
+  [ ! -e $f ] || fail "dump_rows: the refused $f was written"
 done
+
+# A hard reset from the script makes a new machine that does not run the
+# script again: it stops at its start for the user, where the script would
+# start it over for ever. Each start warns of the set's missing dump.
+printf 'hardreset\n' > hardreset.cmd
+QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy "$vexo" coh1002m -debug -video none -sound none -rompath roms \
+  -nothrottle -noreadconfig -skip_gameinfo -cfg_directory cfg -nvram_directory nvram -debugscript hardreset.cmd > hardreset.out 2>&1 &
+pid=$!
+starts() { grep -c "might not run correctly" hardreset.out; }
+for _ in $(seq 1200); do [ "$(starts)" -ge 2 ] && break; sleep 0.1; done
+# a third start comes within a second when the script runs again
+sleep 5
+count=$(starts)
+kill -TERM $pid
+wait $pid
+[ "$count" -eq 2 ] || fail "hardreset: $count machine starts where the reset makes one more"
 
 # One file, one writer: a second trace, or a save, into the file a trace
 # writes (by any name of it) is refused until that trace ends. A comment file

@@ -11,6 +11,7 @@
 #include "device/device.h"
 #include "device/diimage.h"
 #include "device/didisasm.h"
+#include "device/diexec.h"
 #include "device/dimemory.h"
 #include "device/distate.h"
 #include "input/ioport.h"
@@ -315,15 +316,28 @@ bool debugger_commands::validate_number_parameter(const std::string &param, u64 
 bool debugger_commands::validate_number_parameter(const std::string &param, u64 &result, u64 minimum, u64 maximum)
 {
 	u64 value;
-	if (!validate_number_parameter(param, value))
+	if (!validate_number_parameter(param, value) || !number_in_range(param, value, minimum, maximum))
 		return false;
-	if ((value < minimum) || (value > maximum))
-	{
-		m_console.printf("Value '%s' out of range (must be %X to %X)\n", param, minimum, maximum);
-		return false;
-	}
 	result = value;
 	return true;
+}
+
+std::string debugger_commands::number_text(s64 value)
+{
+	return (value < 0) ? util::string_format("-%x", u64(0) - u64(value)) : util::string_format("%x", u64(value));
+}
+
+bool debugger_commands::number_in_range(const std::string &shown, u64 value, u64 minimum, u64 maximum)
+{
+	if ((value >= minimum) && (value <= maximum))
+		return true;
+	m_console.printf("Value '%s' out of range (must be %X to %X)\n", shown, minimum, maximum);
+	return false;
+}
+
+bool debugger_commands::step_count_fits(const std::string &shown, u64 count)
+{
+	return number_in_range(shown, count, 1, MAX_STEP_COUNT);
 }
 
 bool debugger_commands::address_in_space(u64 address, const address_space &space)
@@ -343,26 +357,46 @@ bool debugger_commands::validate_address_parameter(const std::string &param, con
 
 bool debugger_commands::validate_program_address_parameter(const std::string &param, device_t &device, u64 &result)
 {
+	u64 value;
+	if (!validate_number_parameter(param, value) || !program_address_fits(param, device, value))
+		return false;
+	result = value;
+	return true;
+}
+
+bool debugger_commands::program_address_fits(const std::string &shown, device_t &device, u64 address)
+{
 	device_memory_interface *memory;
-	if (device.interface(memory) && memory->has_space(AS_PROGRAM))
-		return validate_address_parameter(param, memory->space(AS_PROGRAM), result);
-	return validate_number_parameter(param, result, 0, std::numeric_limits<u32>::max());
+	u64 const top = (device.interface(memory) && memory->has_space(AS_PROGRAM)) ? u64(memory->space(AS_PROGRAM).logaddrmask()) : u64(std::numeric_limits<u32>::max());
+	return number_in_range(shown, address, 0, top);
 }
 
 bool debugger_commands::validate_range_parameters(const std::string &address, const std::string &length, const address_space &space, u64 &first, u64 &last)
 {
 	u64 start, count;
-	if (!validate_address_parameter(address, space, start) || !validate_number_parameter(length, count))
+	if (!validate_address_parameter(address, space, start) || !validate_number_parameter(length, count) || !range_fits(length, start, count, space))
 		return false;
-	if (!range_in_space(start, count, space))
-	{
-		u64 const room = u64(space.logaddrmask()) - start + 1;
-		m_console.printf("Invalid length '%s' (must be 1 to %X from address %X)\n", length, room, start);
-		return false;
-	}
 	first = start;
 	last = start + count - 1;
 	return true;
+}
+
+bool debugger_commands::range_fits(const std::string &shown_length, u64 start, u64 count, const address_space &space)
+{
+	if (range_in_space(start, count, space))
+		return true;
+	u64 const room = u64(space.logaddrmask()) - start + 1;
+	m_console.printf("Invalid length '%s' (must be 1 to %X from address %X)\n", shown_length, room, start);
+	return false;
+}
+
+bool debugger_commands::validate_executing_device(device_t &device)
+{
+	device_execute_interface *exec;
+	if (device.interface(exec) && device.debug())
+		return true;
+	m_console.printf("Device '%s' has no execution interface\n", device.tag());
+	return false;
 }
 
 bool debugger_commands::validate_cpu_parameter(const char *param, device_t *&result)

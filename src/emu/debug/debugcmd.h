@@ -53,6 +53,21 @@ public:
 	static bool range_in_space(u64 start, u64 count, const address_space &space);
 	bool validate_cpu_parameter(const char *param, device_t *&result);
 	bool validate_cpu_space_parameter(const char *param, int spacenum, address_space *&result);
+
+	// The checks behind the validators, for values already read (a script's
+	// arguments go through them too); each reports as the validator does,
+	// the value shown as given.
+	// a number as the console shows one typed: hexadecimal in lower case
+	// (the console lowers what it is given), its sign kept
+	static std::string number_text(s64 value);
+	bool number_in_range(const std::string &shown, u64 value, u64 minimum, u64 maximum);
+	// the most a step counter runs down from; below one it would never stop
+	static constexpr u64 MAX_STEP_COUNT = 0x7fffffff;
+	bool step_count_fits(const std::string &shown, u64 count);
+	bool program_address_fits(const std::string &shown, device_t &device, u64 address);
+	bool range_fits(const std::string &shown_length, u64 start, u64 count, const address_space &space);
+	// one the debugger can stop in, step and hold still
+	bool validate_executing_device(device_t &device);
 	bool debug_command_parameter_expression(const std::string &param, parsed_expression &result);
 	bool debug_command_parameter_command(const char *param);
 

@@ -172,11 +172,11 @@ bool state_name(debugger_console &console, const std::string &name)
 // state runs down: 0, or one cast to a negative count, would never stop.
 bool step_count(debugger_commands &commands, const std::vector<std::string> &params, u64 &steps)
 {
-	return params.empty() || commands.validate_number_parameter(params[0], steps, 1, u64(std::numeric_limits<s32>::max()));
+	return params.empty() || commands.validate_number_parameter(params[0], steps, 1, debugger_commands::MAX_STEP_COUNT);
 }
 
 // every parameter resolved first: one that names nothing changes nothing
-bool device_list(debugger_commands &commands, debugger_console &console, const std::vector<std::string> &params, bool need_execute, std::vector<device_t *> &devices)
+bool device_list(debugger_commands &commands, const std::vector<std::string> &params, std::vector<device_t *> &devices)
 {
 	devices.clear();
 	for (const std::string &param : params)
@@ -184,11 +184,9 @@ bool device_list(debugger_commands &commands, debugger_console &console, const s
 		device_t *device;
 		if (!commands.validate_cpu_parameter(param.c_str(), device))
 			return false;
-		if (need_execute && !executes(*device))
-		{
-			console.printf("Device '%s' has no execution interface\n", device->tag());
+		// one without a debug state would be said changed and left as it was
+		if (!commands.validate_executing_device(*device))
 			return false;
-		}
 		devices.push_back(device);
 	}
 	return true;
@@ -202,7 +200,6 @@ struct device_command
 	bool listed;
 	const char *head;
 	const char *none;
-	bool need_execute;
 	void (device_debug::*change)(bool);
 	bool value;
 	// the refusal when no other executing device keeps the state, or null
@@ -212,13 +209,13 @@ struct device_command
 };
 
 const device_command s_ignore{ &device_debug::observing, false, "Currently ignoring device '%s'", "Not currently ignoring any devices",
-		false, &device_debug::ignore, true, "Can't ignore all devices!\n", true, "Now ignoring device '%s'\n" };
+		&device_debug::ignore, true, "Can't ignore all devices!\n", true, "Now ignoring device '%s'\n" };
 const device_command s_observe{ &device_debug::observing, true, "Currently observing CPU '%s'", "Not currently observing any devices",
-		false, &device_debug::ignore, false, nullptr, false, "Now observing device '%s'\n" };
+		&device_debug::ignore, false, nullptr, false, "Now observing device '%s'\n" };
 const device_command s_suspend{ &device_debug::suspended, true, "Currently suspended device '%s'", "No currently suspended devices",
-		true, &device_debug::suspend, true, "Can't suspend all devices!\n", false, "Suspended device '%s'\n" };
+		&device_debug::suspend, true, "Can't suspend all devices!\n", false, "Suspended device '%s'\n" };
 const device_command s_resume{ &device_debug::suspended, true, "Currently suspended device '%s'", "No currently suspended devices",
-		true, &device_debug::suspend, false, nullptr, false, "Resumed device '%s'\n" };
+		&device_debug::suspend, false, nullptr, false, "Resumed device '%s'\n" };
 
 void device_state_command(debugger_commands &commands, running_machine &machine, debugger_console &console, const std::vector<std::string> &params, const device_command &cmd)
 {
@@ -228,7 +225,7 @@ void device_state_command(debugger_commands &commands, running_machine &machine,
 		return;
 	}
 	std::vector<device_t *> devices;
-	if (!device_list(commands, console, params, cmd.need_execute, devices))
+	if (!device_list(commands, params, devices))
 		return;
 	for (device_t *const device : devices)
 	{
@@ -391,11 +388,8 @@ void debugger_commands::execute_focus(int, const std::vector<std::string> &param
 	if (!validate_cpu_parameter(params[0].c_str(), device))
 		return;
 	// a device that does not execute would leave none to stop in
-	if (!executes(*device) || !device->debug())
-	{
-		m_console.printf("Device '%s' has no execution interface\n", device->tag());
+	if (!validate_executing_device(*device))
 		return;
-	}
 	device->debug()->ignore(false);
 	for (device_t *const other : executing_devices(m_machine))
 		if (other != device)

@@ -320,15 +320,16 @@ void debugger_commands::execute_dump(int ref, const std::vector<std::string> &pa
 		return;
 	}
 
-	// a row is no longer than the range, rounded up to whole items, and
-	// holds at most MAX_DUMP_ROW_ITEMS of them
-	u64 const range_units = final - first + 1;
-	rowsize = std::min(rowsize, (range_units + step - 1) / step * step);
+	// A row holds at most MAX_DUMP_ROW_ITEMS items, whatever the range: a
+	// row size of -1 is no row size. A row is no longer than the range,
+	// rounded up to whole items.
 	if (rowsize / step > MAX_DUMP_ROW_ITEMS)
 	{
 		m_console.printf("Invalid row size! (must be at most %X)\n", MAX_DUMP_ROW_ITEMS * step);
 		return;
 	}
+	u64 const range_units = final - first + 1;
+	rowsize = std::min(rowsize, (range_units + step - 1) / step * step);
 
 	offs_t const mask = space->addrmask();
 	u64 const start = offs_t(first) & mask;

@@ -561,6 +561,11 @@ std::string debugger_console::cmderr_to_string(u32 error)
 
 void debugger_console::print_text(const std::string &text, int wrapcol)
 {
+	if (m_capture)
+	{
+		*m_capture += text;
+		return;
+	}
 	// after the exit notification the buffers are gone and the text is dropped
 	if (!m_console_textbuf)
 		return;

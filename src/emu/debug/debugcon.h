@@ -125,6 +125,21 @@ public:
 	void vprintf(const util::detail::format_argument_pack<std::ostream> &args);
 	void vprintf_wrap(int wrapcol, const util::detail::format_argument_pack<std::ostream> &args);
 
+	// While it lives, what the console prints goes into the text instead:
+	// a script's call is refused in the words the console would have said.
+	class capture
+	{
+	public:
+		capture(debugger_console &console, std::string &text) : m_console(console), m_outer(console.m_capture) { console.m_capture = &text; }
+		~capture() { m_console.m_capture = m_outer; }
+		capture(const capture &) = delete;
+		capture &operator=(const capture &) = delete;
+
+	private:
+		debugger_console &m_console;
+		std::string *const m_outer;
+	};
+
 	text_buffer *get_console_textbuf() const { return m_console_textbuf; }
 	text_buffer *get_errorlog_textbuf() const { return m_errorlog_textbuf; }
 
@@ -168,6 +183,7 @@ private:
 	// where the caret of the last failed line goes
 	int m_error_column = 0;
 	bool m_lowered_case = false;
+	std::string *m_capture = nullptr;
 };
 
 #endif // VEXO_EMU_DEBUG_DEBUGCON_H

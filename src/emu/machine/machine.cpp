@@ -288,9 +288,10 @@ void running_machine::start()
 		m_debugger = std::make_unique<debugger_manager>(*this);
 		// sourced once the debugger is whole: a script that is not there
 		// ends the start, and the console's exit notifier must still have
-		// its console
+		// its console. A hard reset does not run it again: one in the script
+		// would start the machine over for ever.
 		const char *const script = options().value(OPTION_DEBUGSCRIPT);
-		if (script && *script)
+		if (script && *script && m_manager.first_run())
 			m_debugger->console().source_script(script);
 	}
 	m_manager.create_custom(*this);

@@ -33,6 +33,9 @@ public:
 	// "http_root"; a port outside 1-65535 leaves the new server inactive.
 	void start_http_server();
 
+	// false for a machine that a hard reset of the one before made
+	virtual bool first_run() const { return true; }
+
 	// the frontend's hooks, in the order a machine calls them
 	virtual ui_manager *create_ui(running_machine &machine);
 	virtual void create_custom(running_machine &machine);

@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""The debugger's doors agree: one table of hostile values given to the
+console's commands and to the Lua debugger bindings, on coh1002m over the
+test BIOS run with "-debug". A Lua script gives each value to both, the
+console's line through the debugger's "command" and the binding through
+pcall, and writes what each said; the console's refusal and the binding's
+Lua error must be the same text, and a refused call must leave the points
+and the focus as they were. The console-only rows are commands that must
+refuse devices the debugger cannot stop in, and a row size of no sense.
+
+    debug_bindings_runs.py PROGRAM PYTHON MKSET BIOS_DIR
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+# (console line, Lua call on dbg (the CPU's debug), space (its program
+# space) and debugger): each is a value the console refuses
+BOTH_ROWS = [
+    ("step 0", "dbg:step(0)"),
+    ("step -1", "dbg:step(-1)"),
+    ("step 80000000", "dbg:step(0x80000000)"),
+    ("step 100000000", "dbg:step(0x100000000)"),
+    ("step -80000000", "dbg:step(-0x80000000)"),
+    ("bpset bfc00100,1+", 'dbg:bpset(0xbfc00100, "1+")'),
+    ('bpset bfc00100,"("', 'dbg:bpset(0xbfc00100, "(")'),
+    ("bpset bfc00100,max(1)", 'dbg:bpset(0xbfc00100, "max(1)")'),
+    ("bpset bfc00100,nosuchsymbol", 'dbg:bpset(0xbfc00100, "nosuchsymbol")'),
+    ("bpset bfc00100,1,nosuchcommand", 'dbg:bpset(0xbfc00100, "1", "nosuchcommand")'),
+    ("wpset fffffff0,20,w", 'dbg:wpset(space, "w", 0xfffffff0, 0x20)'),
+    ("wpset 100,0,w", 'dbg:wpset(space, "w", 0x100, 0)'),
+    ("wpset 80000000,-1,w", 'dbg:wpset(space, "w", 0x80000000, -1)'),
+    ("wpset 2,ffffffff,r", 'dbg:wpset(space, "r", 2, 0xffffffff)'),
+    ("wpset 0,100000001,r", 'dbg:wpset(space, "r", 0, 0x100000001)'),
+    ("wpset 100,4,w,1+", 'dbg:wpset(space, "w", 0x100, 4, "1+")'),
+    ("wpset 100,4,w,1,nosuchcommand", 'dbg:wpset(space, "w", 0x100, 4, "1", "nosuchcommand")'),
+    ("focus :screen", 'debugger.visible_cpu = manager:machine().devices[":screen"]'),
+]
+
+# console lines and the refusal each must print
+CONSOLE_ROWS = [
+    ("ignore :", ["Device ':' has no execution interface"]),
+    ('ignore ""', ["Device ':' has no execution interface"]),
+    ("ignore ,", ["Device ':' has no execution interface"]),
+    ("ignore :screen", ["Device ':screen' has no execution interface"]),
+    ("observe :", ["Device ':' has no execution interface"]),
+    ("observe :maincpu,:screen", ["Device ':screen' has no execution interface"]),
+    ("suspend :", ["Device ':' has no execution interface"]),
+    ("resume :screen", ["Device ':screen' has no execution interface"]),
+    ("dump d.txt,80000000,10,1,1,-1", ["Invalid row size! (must be at most 1000)"]),
+    ("dump d.txt,80000000,10,1,1,0", ["Invalid row size! (must be a positive multiple of 1)"]),
+    ("ignore", ["Not currently ignoring any devices"]),
+    ("observe", ["Currently observing CPU ':maincpu'"]),
+]
+
+SCRIPT = r"""
+local machine = manager:machine()
+local debugger = machine:debugger()
+local cpu = machine.devices[":maincpu"]
+local dbg = cpu:debug()
+local space = cpu.spaces["program"]
+local log = debugger.consolelog
+local out = io.open("doors.txt", "w")
+
+local function console(line)
+	local before = #log
+	debugger:command(line)
+	local said = {}
+	for i = before + 1, #log do
+		said[#said + 1] = log[i]
+	end
+	return table.concat(said, "\n")
+end
+
+local function points()
+	local text = {}
+	for number, bp in pairs(dbg:bplist()) do
+		text[#text + 1] = "bp" .. number .. "@" .. bp.address .. " if " .. bp.condition
+	end
+	for number, wp in pairs(dbg:wplist(space)) do
+		text[#text + 1] = "wp" .. number .. "@" .. wp.address .. "+" .. wp.length
+	end
+	table.sort(text)
+	return table.concat(text, ";") .. " focus " .. debugger.visible_cpu:tag()
+end
+
+local function quoted(text)
+	return '"' .. text:gsub('[\\"]', '\\%0'):gsub("\n", "\\n") .. '"'
+end
+
+for _, row in ipairs(ROWS) do
+	local before = points()
+	local said = console(row[1])
+	local after_console = points()
+	local call, fault = load(row[2], "=row", "t", setmetatable({ dbg = dbg, space = space, debugger = debugger }, { __index = _G }))
+	local ok, raised = false, fault
+	if call then
+		ok, raised = pcall(call)
+	end
+	out:write("[", quoted(row[1]), ", ", quoted(said), ", ", tostring(not ok), ", ", quoted(tostring(raised)), ", ",
+			quoted(before), ", ", quoted(after_console), ", ", quoted(points()), "]\n")
+end
+for _, line in ipairs(CONSOLE) do
+	out:write("[", quoted(line), ", ", quoted(console(line)), "]\n")
+end
+out:close()
+debugger:command("quit")
+"""
+
+
+def lua_rows(rows):
+    def text(s):
+        return '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
+    return "{\n" + "".join("\t{ %s, %s },\n" % (text(a), text(b)) for a, b in rows) + "}"
+
+
+def main():
+    if len(sys.argv) != 5:
+        print(__doc__)
+        return 2
+    vexo, python, mkset, bios = sys.argv[1:]
+    vexo = os.path.realpath(vexo)
+    work = tempfile.mkdtemp(prefix="debug_bindings_")
+    failures = []
+    try:
+        made = subprocess.run([python, mkset, vexo, bios, os.path.join(work, "roms"), "coh1002m"],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if made.returncode != 0:
+            print("FAIL: the set was not made:\n" + made.stdout.decode(errors="replace"))
+            return 1
+        with open(os.path.join(work, "doors.lua"), "w") as out:
+            out.write("local ROWS = " + lua_rows(BOTH_ROWS) + "\n")
+            out.write("local CONSOLE = {\n" + "".join('\t%s,\n' % json.dumps(line) for line, _ in CONSOLE_ROWS) + "}\n")
+            out.write(SCRIPT)
+        # the machine runs from its first stop, and the script runs once it does
+        with open(os.path.join(work, "go.cmd"), "w") as out:
+            out.write("go\n")
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy")
+        env.pop("DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        result = subprocess.run([vexo, "coh1002m", "-debug", "-video", "none", "-sound", "none", "-rompath", "roms",
+                                 "-seconds_to_run", "5", "-nothrottle", "-noreadconfig", "-skip_gameinfo",
+                                 "-cfg_directory", "cfg", "-nvram_directory", "nvram", "-comment_directory", "comments",
+                                 "-autoboot_script", "doors.lua", "-debugscript", "go.cmd"],
+                                cwd=work, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+        output = result.stdout.decode(errors="replace")
+        doors = os.path.join(work, "doors.txt")
+        if result.returncode != 0 or not os.path.exists(doors):
+            print("FAIL: exit status %d, %s: %s" % (result.returncode, "the table written" if os.path.exists(doors) else "no table", output[-3000:]))
+            return 1
+        with open(doors) as text:
+            rows = [json.loads(line) for line in text]
+        both = [row for row in rows if len(row) == 7]
+        console_only = [row for row in rows if len(row) == 2]
+        if len(both) != len(BOTH_ROWS) or len(console_only) != len(CONSOLE_ROWS):
+            failures.append("the script wrote %d and %d rows of %d and %d" % (len(both), len(console_only), len(BOTH_ROWS), len(CONSOLE_ROWS)))
+        for (line, call), (_, said, refused, raised, before, after_console, after_call) in zip(BOTH_ROWS, both):
+            if not said:
+                failures.append("%s: the console took it, saying nothing" % line)
+            if not refused:
+                failures.append("%s: the binding %s took it (\"%s\")" % (line, call, raised))
+            elif raised != said:
+                failures.append("%s: the binding %s raised\n    %s\nwhere the console said\n    %s" % (line, call, raised.replace("\n", "\n    "), said.replace("\n", "\n    ")))
+            if after_console != before or after_call != before:
+                failures.append("%s: a refusal changed the points or the focus: %s, then %s, then %s" % (line, before, after_console, after_call))
+        for (line, expected), (_, said) in zip(CONSOLE_ROWS, console_only):
+            if said.split("\n") != expected:
+                failures.append("%s: the console said\n    %s\nnot\n    %s" % (line, said.replace("\n", "\n    "), "\n    ".join(expected)))
+        if os.path.exists(os.path.join(work, "d.txt")):
+            failures.append("a refused dump wrote its file")
+        for failure in failures:
+            print("FAIL: " + failure)
+        if failures:
+            return 1
+        print("debug bindings runs: ok")
+        return 0
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
