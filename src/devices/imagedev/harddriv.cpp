@@ -32,6 +32,18 @@ const util::option_guide hd_option_guide(s_hd_option_entries);
 
 const char s_hd_option_spec[] = "C1-[512]-1024;H1/2/[4]/8;S1-[16]-64;L128/256/[512]/1024;K512/1024/2048/[4096]";
 
+// as the loader ends a run whose disk it could not open
+constexpr int EXIT_CODE_BAD_DISK = 2;
+
+// a difference file is named with the image it stands over
+std::string chd_name(const chd_file &chd)
+{
+	chd_file const *const parent = chd.parent_file();
+	if (parent && !chd.filename().empty() && !parent->filename().empty())
+		return util::string_format("%s (over %s)", chd.filename(), parent->filename());
+	return chd.filename();
+}
+
 u32 le32(const u8 *bytes)
 {
 	return bytes[0] | (u32(bytes[1]) << 8) | (u32(bytes[2]) << 16) | (u32(bytes[3]) << 24);
@@ -48,6 +60,7 @@ harddisk_image_device::harddisk_image_device(const machine_config &mconfig, cons
 	, m_hard_disk_file(nullptr)
 	, m_interface(nullptr)
 	, m_disk_generation(0)
+	, m_fault_generation(~u32(0))
 {
 }
 
@@ -77,7 +90,41 @@ void harddisk_image_device::device_start()
 	m_current_chd = nullptr;
 	// a disk of the system's own definition, named after this device
 	chd_file *const disk = machine().rom_load().get_disk_handle(tag());
-	m_hard_disk_file = disk ? hard_disk_open(disk) : nullptr;
+	m_hard_disk_file = nullptr;
+	if (!disk)
+		return;
+	std::string reason;
+	m_hard_disk_file = hard_disk_open(disk, reason);
+	// a drive with no sectors would run on, every read failing
+	if (!m_hard_disk_file)
+		throw emu_fatalerror(EXIT_CODE_BAD_DISK, util::make_format_argument_pack("%s CHD ERROR: %s\n", chd_name(*disk), reason));
+	warn_if_short(*disk);
+}
+
+// the sectors past the image's end fail to read: said before the first one does
+void harddisk_image_device::warn_if_short(chd_file &chd) const
+{
+	hard_disk_geometry const &geometry = *hard_disk_get_info(m_hard_disk_file);
+	u64 const sectors = u64(geometry.cylinders) * geometry.heads * geometry.sectors;
+	if (sectors > chd.unit_total())
+		osd_printf_warning("%s: its geometry %u/%u/%u gives %u sectors, but the image holds %u\n", chd_name(chd), geometry.cylinders, geometry.heads, geometry.sectors, sectors, chd.unit_total());
+}
+
+std::string harddisk_image_device::disk_name() const
+{
+	if (is_loaded())
+		return filename();
+	if (m_hard_disk_file && hard_disk_get_chd(m_hard_disk_file))
+		return chd_name(*hard_disk_get_chd(m_hard_disk_file));
+	return tag();
+}
+
+void harddisk_image_device::report_fault(const char *transfer, u32 lba)
+{
+	if (!m_hard_disk_file || (m_fault_generation == m_disk_generation))
+		return;
+	m_fault_generation = m_disk_generation;
+	osd_printf_error("%s: %s error at sector %u: %s\n", disk_name(), transfer, lba, hard_disk_fault(m_hard_disk_file));
 }
 
 void harddisk_image_device::device_stop()
@@ -254,17 +301,30 @@ image_init_result harddisk_image_device::internal_load_hd()
 		}
 	}
 
+	std::string reason;
 	if (m_current_chd)
 	{
-		m_hard_disk_file = hard_disk_open(m_current_chd);
+		m_hard_disk_file = hard_disk_open(m_current_chd, reason);
 		if (m_hard_disk_file)
+		{
+			warn_if_short(*m_current_chd);
 			return image_init_result::PASS;
+		}
 		// a container without a usable geometry entry
-		err = CHDERR_METADATA_NOT_FOUND;
+		reason = util::string_format("%s: %s", chd_name(*m_current_chd), reason);
+	}
+	else
+	{
+		// the difference file's failure once the image itself opened
+		chd_file const &failed = m_image_chd.is_open() ? m_diff_chd : m_image_chd;
+		std::string const &detail = failed.error_detail();
+		reason = detail.empty() ? std::string(chd_file::error_string(err)) : util::string_format("%s (%s)", chd_file::error_string(err), detail);
+		if (m_image_chd.is_open())
+			reason = util::string_format("its difference file %s.dif: %s", basename_noext(), reason);
 	}
 
 	close_disk();
 	m_current_chd = nullptr;
-	seterror(IMAGE_ERROR_UNSPECIFIED, chd_file::error_string(err));
+	seterror(IMAGE_ERROR_INVALID_IMAGE, reason.c_str());
 	return image_init_result::FAIL;
 }

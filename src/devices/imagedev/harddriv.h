@@ -47,6 +47,10 @@ public:
 	hard_disk_file *get_hard_disk_file() { return m_hard_disk_file; }
 	// changes whenever the disk is replaced or released
 	u32 disk_generation() const { return m_disk_generation; }
+	// a failed read or write of the disk, said once for each disk mounted
+	void report_fault(const char *transfer, u32 lba);
+	// the file the disk is read from, a difference file with its image
+	std::string disk_name() const;
 
 protected:
 	void device_config_complete() override;
@@ -56,6 +60,7 @@ protected:
 	const software_list_loader &get_software_list_loader() const override;
 
 private:
+	void warn_if_short(chd_file &chd) const;
 	image_init_result internal_load_hd();
 	chd_error open_disk_diff(const char *name, chd_file &source, chd_file &diff_chd);
 	void close_disk();
@@ -68,6 +73,8 @@ private:
 	unload_delegate m_unload_callback;
 	const char *m_interface;
 	u32 m_disk_generation;
+	// the disk generation whose fault was said
+	u32 m_fault_generation;
 };
 
 #endif // VEXO_DEVICES_IMAGEDEV_HARDDRIV_H

@@ -89,8 +89,11 @@ void image_manager::postdevice_init()
 		if (image.finish_load() == image_init_result::PASS)
 			continue;
 		std::string const error = image.error();
+		// the file at fault, as a failed open names it
+		std::string const file = image.filename() ? std::string(image.filename()) : std::string();
 		unload_all();
-		throw emu_fatalerror(EXIT_CODE_DEVICE, util::make_format_argument_pack("Device %s load failed: %s", image.device().name(), error));
+		throw emu_fatalerror(EXIT_CODE_DEVICE, util::make_format_argument_pack("Device %s load failed: %s", image.device().name(),
+				file.empty() ? error : file + ": " + error));
 	}
 	m_machine.add_notifier(MACHINE_NOTIFY_EXIT, machine_notify_delegate(&image_manager::unload_all, this));
 }

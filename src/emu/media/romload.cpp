@@ -234,7 +234,9 @@ open_disk_parent_iterator parent_iterator_for(const device_t &device)
 	return [] () -> const rom_entry * { return nullptr; };
 }
 
-chd_error do_open_disk(const emu_options &options, rom_search_paths searchpath, const rom_entry *romp, chd_file &chd, const open_disk_parent_iterator &next_parent)
+// failure, when given, takes the failing file's path and what was wrong with it
+chd_error do_open_disk(const emu_options &options, rom_search_paths searchpath, const rom_entry *romp, chd_file &chd, const open_disk_parent_iterator &next_parent,
+		std::string *failure = nullptr)
 {
 	util::hash_collection const hashes(romp->hashdata().c_str());
 	chd_error result = CHDERR_FILE_NOT_FOUND;
@@ -254,6 +256,16 @@ chd_error do_open_disk(const emu_options &options, rom_search_paths searchpath, 
 				std::string const fullpath = image_file.fullpath();
 				image_file.close();
 				result = chd.open(fullpath.c_str());
+				// a damaged metadata chain is this image's fault, said now
+				// rather than when a difference file or a device reads it
+				if ((result == CHDERR_NONE) && failure)
+				{
+					result = chd.check_metadata();
+					if (result != CHDERR_NONE)
+						chd.close();
+				}
+				if ((result != CHDERR_NONE) && failure)
+					*failure = chd.error_detail().empty() ? fullpath : util::string_format("%s: %s", fullpath, chd.error_detail());
 				break;
 			}
 		}
@@ -729,7 +741,7 @@ void rom_load_manager::copy_rom_data(const rom_entry *romp)
 	std::memmove(m_current_region->base() + romp->offset(), source->base() + srcoffs, length);
 }
 
-void rom_load_manager::handle_missing_file(const rom_entry *romp, const std::vector<std::string> &tried_file_names, chd_error chderr)
+void rom_load_manager::handle_missing_file(const rom_entry *romp, const std::vector<std::string> &tried_file_names, chd_error chderr, const std::string &detail)
 {
 	std::string tried;
 	if (!tried_file_names.empty())
@@ -745,7 +757,7 @@ void rom_load_manager::handle_missing_file(const rom_entry *romp, const std::vec
 	if (is_disk)
 		name.append(".chd");
 	if (is_disk && (chderr != CHDERR_FILE_NOT_FOUND))
-		m_error_text += util::string_format("%s CHD ERROR: %s\n", name, chd_file::error_string(chderr));
+		m_error_text += util::string_format("%s CHD ERROR: %s%s\n", name, chd_file::error_string(chderr), detail.empty() ? std::string() : " (" + detail + ")");
 
 	bool const quiet = is_disk && (chderr != CHDERR_FILE_NOT_FOUND);
 	if (romp->flags() & FILE_OPTIONAL)
@@ -868,10 +880,11 @@ void rom_load_manager::process_disk_entries(rom_search_paths searchpath, const c
 
 		auto chd = std::make_unique<open_chd>(regiontag);
 		std::string const filename = romp->name() + ".chd";
-		chd_error const err = do_open_disk(machine().options(), searchpath, romp, chd->m_origchd, next_parent);
+		std::string failure;
+		chd_error const err = do_open_disk(machine().options(), searchpath, romp, chd->m_origchd, next_parent, &failure);
 		if (err != CHDERR_NONE)
 		{
-			handle_missing_file(romp, std::vector<std::string>(), err);
+			handle_missing_file(romp, std::vector<std::string>(), err, failure);
 			continue;
 		}
 
@@ -897,7 +910,10 @@ void rom_load_manager::process_disk_entries(rom_search_paths searchpath, const c
 			chd_error const differr = open_disk_diff(machine().options(), romp, chd->m_origchd, chd->m_diffchd);
 			if (differr != CHDERR_NONE)
 			{
-				m_error_text += util::string_format("%s DIFF CHD ERROR: %s\n", filename, chd_file::error_string(differr));
+				// the difference file is named, as it is the one at fault
+				std::string const &detail = chd->m_diffchd.error_detail();
+				m_error_text += util::string_format("%s DIFF CHD ERROR: %s (%s.dif%s%s)\n", filename, chd_file::error_string(differr), romp->name(),
+						detail.empty() ? "" : ": ", detail);
 				++m_error_count;
 				continue;
 			}

@@ -93,7 +93,8 @@ private:
 	void fill_random(u8 *base, u32 length);
 	void fill_rom_data(const rom_entry *romp);
 	void copy_rom_data(const rom_entry *romp);
-	void handle_missing_file(const rom_entry *romp, const std::vector<std::string> &tried_file_names, chd_error chderr);
+	// detail: what was wrong with a disk image that was found, and where
+	void handle_missing_file(const rom_entry *romp, const std::vector<std::string> &tried_file_names, chd_error chderr, const std::string &detail = std::string());
 	void verify_length_and_hash(emu_file *file, const std::string &name, u32 explength, const util::hash_collection &hashes);
 	void dump_wrong_and_correct_checksums(const util::hash_collection &hashes, const util::hash_collection &acthashes);
 	void display_loading_rom_message(const char *name, bool from_list);

@@ -10,6 +10,7 @@
 #include "osdexit.h"
 #include "osdfile.h"
 #include "osdsync.h"
+#include "strformat.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -230,6 +231,7 @@ void chd_file::close()
 {
 	m_owned_file.reset();
 	m_file = nullptr;
+	m_filename.clear();
 	m_allow_writes = false;
 	m_version = 5;
 	m_logicalbytes = 0;
@@ -268,11 +270,13 @@ chd_error chd_file::open(const char *path, bool writeable, chd_file *parent)
 {
 	if (m_file)
 		return CHDERR_ALREADY_OPEN;
+	m_error_detail.clear();
 	util::core_file::ptr file;
 	if (!path || (util::core_file::open(path, writeable ? (OPEN_FLAG_READ | OPEN_FLAG_WRITE) : OPEN_FLAG_READ, file) != osd_file::error::NONE))
 		return CHDERR_FILE_NOT_FOUND;
 	m_owned_file = std::move(file);
 	m_file = m_owned_file.get();
+	m_filename = path;
 	return open_common(writeable, parent);
 }
 
@@ -308,10 +312,11 @@ chd_error chd_file::open_common(bool writeable, chd_file *parent)
 {
 	return closing_on_failure([&] () -> chd_error
 	{
+		m_error_detail.clear();
 		u8 rawheader[MAX_HEADER_BYTES];
 		file_read(0, rawheader, sizeof(rawheader));
 		if (std::memcmp(rawheader, HEADER_MAGIC, sizeof(HEADER_MAGIC)) != 0)
-			throw CHDERR_INVALID_FILE;
+			fail(CHDERR_INVALID_FILE, "no hunk image header at the start of the file");
 
 		m_version = be32(&rawheader[12]);
 		util::sha1_t parentsha1 = util::sha1_t::null;
@@ -320,7 +325,7 @@ chd_error chd_file::open_common(bool writeable, chd_file *parent)
 		case 3: parse_v3_header(rawheader, parentsha1); break;
 		case 4: parse_v4_header(rawheader, parentsha1); break;
 		case 5: parse_v5_header(rawheader, parentsha1); break;
-		default: throw CHDERR_UNSUPPORTED_VERSION;
+		default: fail(CHDERR_UNSUPPORTED_VERSION, util::string_format("header version %u, not 3, 4 or 5", m_version));
 		}
 
 		if (writeable && !m_allow_writes)
@@ -328,7 +333,7 @@ chd_error chd_file::open_common(bool writeable, chd_file *parent)
 		// a compressed image gets its map when its compression ends: without
 		// one it was never finished, and none of its hunks can be read
 		if ((m_version == 5) && is_compressed() && (m_mapoffset == 0))
-			throw CHDERR_INVALID_FILE;
+			fail(CHDERR_INVALID_FILE, "a compressed image whose hunk map was never written");
 
 		if (parentsha1 != util::sha1_t::null)
 		{
@@ -347,7 +352,7 @@ chd_error chd_file::open_common(bool writeable, chd_file *parent)
 		{
 			m_unitbytes = guess_unitbytes();
 			if (!m_unitbytes)
-				throw CHDERR_INVALID_FILE;
+				fail(CHDERR_INVALID_FILE, "a unit size of 0 in its geometry");
 			m_unitcount = (m_logicalbytes + m_unitbytes - 1) / m_unitbytes;
 		}
 		return CHDERR_NONE;
@@ -370,7 +375,7 @@ void chd_file::parse_v4_header(const u8 *rawheader, util::sha1_t &parentsha1)
 void chd_file::parse_v34_header(const u8 *rawheader, util::sha1_t &parentsha1, u32 headerbytes, const std::array<u64, 4> &fields)
 {
 	if (be32(&rawheader[8]) != headerbytes)
-		throw CHDERR_INVALID_FILE;
+		fail(CHDERR_INVALID_FILE, util::string_format("header length %u, not %u", be32(&rawheader[8]), headerbytes));
 	u32 const flags = be32(&rawheader[16]);
 	switch (be32(&rawheader[20]))
 	{
@@ -378,17 +383,17 @@ void chd_file::parse_v34_header(const u8 *rawheader, util::sha1_t &parentsha1, u
 	case 1:
 	case 2: m_compression[0] = CHD_CODEC_ZLIB; break;
 	case 3: m_compression[0] = CHD_CODEC_AVHUFF; break;
-	default: throw CHDERR_UNKNOWN_COMPRESSION;
+	default: fail(CHDERR_UNKNOWN_COMPRESSION, util::string_format("compression %u", be32(&rawheader[20])));
 	}
 	m_hunkcount = be32(&rawheader[24]);
 	m_logicalbytes = be64(&rawheader[28]);
 	m_metaoffset = be64(&rawheader[36]);
 	if (!m_hunkbytes || (m_hunkbytes > MAX_HUNK_BYTES))
-		throw CHDERR_INVALID_FILE;
+		fail(CHDERR_INVALID_FILE, util::string_format("hunk size %u", m_hunkbytes));
 	// the hunks hold the whole logical size, or a difference image made over
 	// this one would map hunks this file does not have (and a map of gigabytes)
 	if (m_logicalbytes > u64(m_hunkcount) * m_hunkbytes)
-		throw CHDERR_INVALID_FILE;
+		fail(CHDERR_INVALID_FILE, util::string_format("a logical size of %u bytes in %u hunks of %u", m_logicalbytes, m_hunkcount, m_hunkbytes));
 	m_mapoffset = headerbytes;
 	m_mapoffset_offset = 0;
 	m_metaoffset_offset = fields[0];
@@ -404,7 +409,7 @@ void chd_file::parse_v34_header(const u8 *rawheader, util::sha1_t &parentsha1, u
 void chd_file::parse_v5_header(const u8 *rawheader, util::sha1_t &parentsha1)
 {
 	if (be32(&rawheader[8]) != V5_HEADER_BYTES)
-		throw CHDERR_INVALID_FILE;
+		fail(CHDERR_INVALID_FILE, util::string_format("header length %u, not %u", be32(&rawheader[8]), V5_HEADER_BYTES));
 	for (std::size_t slot = 0; slot < CODEC_SLOTS; ++slot)
 		m_compression[slot] = be32(&rawheader[16 + 4 * slot]);
 	m_logicalbytes = be64(&rawheader[32]);
@@ -413,11 +418,14 @@ void chd_file::parse_v5_header(const u8 *rawheader, util::sha1_t &parentsha1)
 	m_hunkbytes = be32(&rawheader[56]);
 	m_unitbytes = be32(&rawheader[60]);
 	if (!m_hunkbytes || !m_unitbytes || (m_hunkbytes > MAX_HUNK_BYTES))
-		throw CHDERR_INVALID_FILE;
+		fail(CHDERR_INVALID_FILE, util::string_format("hunk size %u, unit size %u", m_hunkbytes, m_unitbytes));
+	// units are read as pieces of hunks, as every image was made
+	if (m_hunkbytes % m_unitbytes)
+		fail(CHDERR_INVALID_FILE, util::string_format("a unit size of %u bytes, which does not divide the hunk size %u", m_unitbytes, m_hunkbytes));
 	// a count that does not fit 32 bits cannot be mapped
 	u64 const hunks = m_logicalbytes / m_hunkbytes + ((m_logicalbytes % m_hunkbytes) ? 1 : 0);
 	if (hunks > 0xffffffffU)
-		throw CHDERR_INVALID_FILE;
+		fail(CHDERR_INVALID_FILE, util::string_format("a logical size of %u bytes", m_logicalbytes));
 	m_hunkcount = u32(hunks);
 	m_unitcount = (m_logicalbytes + m_unitbytes - 1) / m_unitbytes;
 	m_mapoffset_offset = 40;
@@ -450,10 +458,12 @@ void chd_file::create_open_common()
 	}
 	else
 	{
-		// the map must lie within the file
+		// the map must lie within the file, and past the header it follows
 		u64 const filesize = m_file->size();
 		if (m_mapoffset > filesize || mapbytes > filesize - m_mapoffset)
-			throw CHDERR_INVALID_FILE;
+			fail(CHDERR_INVALID_FILE, util::string_format("a hunk map of %u bytes at offset %u passes the end of the file (%u bytes)", mapbytes, m_mapoffset, filesize));
+		if ((m_version == 5) && (m_mapoffset < V5_HEADER_BYTES))
+			fail(CHDERR_INVALID_FILE, util::string_format("a hunk map at offset %u, inside the header", m_mapoffset));
 		m_rawmap.resize(std::size_t(mapbytes));
 		if (mapbytes)
 			file_read(m_mapoffset, m_rawmap.data(), u32(mapbytes));
@@ -471,6 +481,13 @@ void chd_file::create_open_common()
 // follows one reference at most, however long the chain in the file.
 void chd_file::validate_map()
 {
+	u64 const filesize = m_file->size();
+	// stored data within the file: a hunk past its end reads as a failure, whatever a later read would find
+	auto const require_within = [&] (u32 hunknum, u64 offset, u64 length)
+	{
+		if ((offset > filesize) || (length > filesize - offset))
+			fail(CHDERR_INVALID_FILE, util::string_format("hunk %u: %u bytes at offset %u pass the end of the file (%u bytes)", hunknum, length, offset, filesize));
+	};
 	for (u32 hunknum = 0; hunknum < m_hunkcount; hunknum++)
 	{
 		u8 *const entry = map_entry(hunknum);
@@ -479,12 +496,16 @@ void chd_file::validate_map()
 			u8 const type = entry[15] & V34_MAP_TYPE_MASK;
 			u32 const length = be16(&entry[12]) | (u32(entry[14]) << 16);
 			if ((type == V34_MAP_COMPRESSED) && (length > m_hunkbytes))
-				throw CHDERR_INVALID_FILE;
+				fail(CHDERR_INVALID_FILE, util::string_format("hunk %u: %u stored bytes, more than a hunk", hunknum, length));
+			if (type == V34_MAP_COMPRESSED)
+				require_within(hunknum, be64(&entry[0]), length);
+			else if (type == V34_MAP_UNCOMPRESSED)
+				require_within(hunknum, be64(&entry[0]), m_hunkbytes);
 			if (type != V34_MAP_SELF_HUNK)
 				continue;
 			u64 const target = be64(&entry[0]);
 			if (target >= hunknum)
-				throw CHDERR_INVALID_FILE;
+				fail(CHDERR_INVALID_FILE, util::string_format("hunk %u: a copy of hunk %u, not an earlier one", hunknum, target));
 			u8 const *const referenced = map_entry(u32(target));
 			if ((referenced[15] & V34_MAP_TYPE_MASK) == V34_MAP_SELF_HUNK)
 				std::memcpy(&entry[0], &referenced[0], 8);
@@ -493,17 +514,43 @@ void chd_file::validate_map()
 		{
 			u8 const type = entry[0];
 			if ((type <= COMPRESSION_TYPE_3) && (be24(&entry[1]) > m_hunkbytes))
-				throw CHDERR_INVALID_FILE;
+				fail(CHDERR_INVALID_FILE, util::string_format("hunk %u: %u stored bytes, more than a hunk", hunknum, be24(&entry[1])));
+			if (type <= COMPRESSION_TYPE_3)
+				require_within(hunknum, be48(&entry[4]), be24(&entry[1]));
+			else if (type == COMPRESSION_NONE)
+				require_within(hunknum, be48(&entry[4]), m_hunkbytes);
 			if (type != COMPRESSION_SELF)
 				continue;
 			u64 const target = be48(&entry[4]);
 			if (target >= hunknum)
-				throw CHDERR_INVALID_FILE;
+				fail(CHDERR_INVALID_FILE, util::string_format("hunk %u: a copy of hunk %u, not an earlier one", hunknum, target));
 			u8 const *const referenced = map_entry(u32(target));
 			if (referenced[0] == COMPRESSION_SELF)
 				std::memcpy(&entry[4], &referenced[4], 6);
 		}
+		else if (u32 const block = be32(&entry[0]); block != 0)
+		{
+			require_within(hunknum, u64(block) * m_hunkbytes, m_hunkbytes);
+		}
 	}
+}
+
+chd_error chd_file::check_metadata()
+{
+	m_error_detail.clear();
+	if (!m_file)
+		return CHDERR_NOT_OPEN;
+	return status_of([&] () -> chd_error
+	{
+		u64 const filesize = m_file->size();
+		metadata_entry entry;
+		for (bool found = metadata_find(CHDMETATAG_WILDCARD, 0, entry); found; found = metadata_find(CHDMETATAG_WILDCARD, 0, entry, true))
+		{
+			if (entry.offset + METADATA_HEADER_BYTES + entry.length > filesize)
+				fail(CHDERR_INVALID_METADATA, util::string_format("a metadata entry of %u bytes at offset %u passes the end of the file (%u bytes)", entry.length, entry.offset, filesize));
+		}
+		return CHDERR_NONE;
+	});
 }
 
 u32 chd_file::guess_unitbytes()
@@ -537,11 +584,15 @@ u32 chd_file::guess_unitbytes()
 
 chd_error chd_file::read_hunk(u32 hunknum, void *buffer)
 {
-	return status_of([&] () -> chd_error
+	m_error_detail.clear();
+	chd_error const err = status_of([&] () -> chd_error
 	{
 		read_hunk_into(hunknum, static_cast<u8 *>(buffer), 0);
 		return CHDERR_NONE;
 	});
+	if (err != CHDERR_NONE)
+		m_error_detail = util::string_format("hunk %u%s%s", hunknum, m_error_detail.empty() ? "" : ": ", m_error_detail);
+	return err;
 }
 
 // Without a destination only a codec that decodes into targets configured
@@ -569,11 +620,21 @@ void chd_file::read_hunk_into(u32 hunknum, u8 *dest, unsigned depth)
 		if (m_parent_missing || !m_parent)
 			throw CHDERR_REQUIRES_PARENT;
 		if (m_parent->m_hunkbytes == m_hunkbytes)
-			return m_parent->read_hunk_into(parenthunk, dest, depth + 1);
+		{
+			try
+			{
+				m_parent->m_error_detail.clear();
+				return m_parent->read_hunk_into(parenthunk, dest, depth + 1);
+			}
+			catch (chd_error err)
+			{
+				fail(err, util::string_format("in its parent, hunk %u%s%s", parenthunk, m_parent->m_error_detail.empty() ? "" : ": ", m_parent->m_error_detail));
+			}
+		}
 		require_destination(dest, CHD_CODEC_NONE);
 		chd_error const err = m_parent->read_bytes(u64(parenthunk) * m_hunkbytes, dest, m_hunkbytes);
 		if (err != CHDERR_NONE)
-			throw err;
+			fail(err, "in its parent, " + m_parent->m_error_detail);
 	};
 
 	if (m_version < 5)
@@ -621,7 +682,7 @@ void chd_file::read_hunk_into(u32 hunknum, u8 *dest, unsigned depth)
 			throw CHDERR_READ_ERROR;
 		}
 		if (!(flags & V34_MAP_NO_CRC) && (crc32_of(dest, m_hunkbytes) != blockcrc))
-			throw CHDERR_DECOMPRESSION_ERROR;
+			fail(CHDERR_DECOMPRESSION_ERROR, "its data do not match its CRC");
 		return;
 	}
 
@@ -664,7 +725,7 @@ void chd_file::read_hunk_into(u32 hunknum, u8 *dest, unsigned depth)
 			return;
 		util::crc16_t const crc = decompressor->lossy() ? crc16_of(m_compressed.data(), blocklen) : crc16_of(dest, m_hunkbytes);
 		if (crc != blockcrc)
-			throw CHDERR_DECOMPRESSION_ERROR;
+			fail(CHDERR_DECOMPRESSION_ERROR, "its data do not match its CRC");
 		return;
 	}
 
@@ -672,7 +733,7 @@ void chd_file::read_hunk_into(u32 hunknum, u8 *dest, unsigned depth)
 		require_destination(dest, CHD_CODEC_NONE);
 		file_read(blockoffs, dest, m_hunkbytes);
 		if (crc16_of(dest, m_hunkbytes) != blockcrc)
-			throw CHDERR_DECOMPRESSION_ERROR;
+			fail(CHDERR_DECOMPRESSION_ERROR, "its data do not match its CRC");
 		return;
 
 	case COMPRESSION_SELF:
@@ -687,7 +748,7 @@ void chd_file::read_hunk_into(u32 hunknum, u8 *dest, unsigned depth)
 		{
 			chd_error const err = m_parent->read_bytes(blockoffs * m_parent->unit_size(), dest, m_hunkbytes);
 			if (err != CHDERR_NONE)
-				throw err;
+				fail(err, "in its parent, " + m_parent->m_error_detail);
 		}
 		return;
 
@@ -1081,7 +1142,7 @@ bool chd_file::metadata_find(u32 metatag, s32 metaindex, metadata_entry &metaent
 	while (metaentry.offset != 0)
 	{
 		if (metaentry.steps++ >= most)
-			throw CHDERR_INVALID_METADATA;
+			fail(CHDERR_INVALID_METADATA, "the metadata entries point back into their own chain");
 		u8 raw_meta_header[METADATA_HEADER_BYTES];
 		file_read(metaentry.offset, raw_meta_header, sizeof(raw_meta_header));
 		metaentry.metatag = be32(&raw_meta_header[0]);
@@ -1689,6 +1750,7 @@ chd_error chd_file::create_by_path(const char *path, chd_error checked, Make &&m
 		return err;
 	}
 	m_owned_file = std::move(file);
+	m_filename = path;
 	return CHDERR_NONE;
 }
 
@@ -1850,10 +1912,18 @@ void chd_file::file_read(u64 offset, void *dest, u32 length)
 {
 	if (!m_file)
 		throw CHDERR_NOT_OPEN;
-	if (m_file->seek(s64(offset), SEEK_SET) != 0)
-		throw CHDERR_READ_ERROR;
-	if (m_file->read(dest, length) != length)
-		throw CHDERR_READ_ERROR;
+	if ((m_file->seek(s64(offset), SEEK_SET) == 0) && (m_file->read(dest, length) == length))
+		return;
+	u64 const filesize = m_file->size();
+	if ((offset > filesize) || (length > filesize - offset))
+		fail(CHDERR_READ_ERROR, util::string_format("%u bytes at offset %u pass the end of the file (%u bytes)", length, offset, filesize));
+	fail(CHDERR_READ_ERROR, util::string_format("%u bytes at offset %u could not be read: the file was cut short or changed since it was opened", length, offset));
+}
+
+void chd_file::fail(chd_error err, std::string detail)
+{
+	m_error_detail = std::move(detail);
+	throw err;
 }
 
 void chd_file::file_write(u64 offset, const void *source, u32 length)

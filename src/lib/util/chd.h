@@ -153,8 +153,12 @@ public:
 	}
 	chd_error delete_metadata(u32 metatag, u32 metaindex);
 	chd_error clone_all_metadata(chd_file &source);
+	// every entry of the chain, header and data, within the file, and no loop
+	chd_error check_metadata();
 
 	bool is_open() const { return m_file != nullptr; }
+	// the path an open image was opened or made by; empty over a caller's file
+	const std::string &filename() const { return m_filename; }
 	u32 header_version() const { return m_version; }
 	u64 logical_size() const { return m_logicalbytes; }
 	u32 hunk_size() const { return m_hunkbytes; }
@@ -182,6 +186,9 @@ public:
 	util::sha1_t compute_overall_sha1(util::sha1_t rawsha1);
 
 	static const char *error_string(chd_error err);
+	// what the last failing open or read found wrong, and where; empty when
+	// its code says all there is
+	const std::string &error_detail() const { return m_error_detail; }
 
 protected:
 	struct metadata_entry
@@ -201,6 +208,9 @@ protected:
 	void hunk_copy_from_self(u32 hunknum, u32 otherhunk);
 	void hunk_copy_from_parent(u32 hunknum, u64 parentunit);
 	chd_error compress_v5_map();
+
+	// raises err, keeping the text as the failure's detail
+	[[noreturn]] void fail(chd_error err, std::string detail);
 
 	// raise chd_error
 	void file_read(u64 offset, void *dest, u32 length);
@@ -266,6 +276,8 @@ private:
 	std::vector<u8> m_compressed;
 	std::vector<u8> m_cache;
 	u32 m_cachehunk;
+	std::string m_error_detail;
+	std::string m_filename;
 };
 
 // Builds an image in one pass from read_source_data: hunks are read, hashed

@@ -9,6 +9,8 @@
 
 #include "coretypes.h"
 
+#include <string>
+
 struct hard_disk_geometry
 {
 	u32 cylinders;
@@ -19,8 +21,10 @@ struct hard_disk_geometry
 
 struct hard_disk_file;
 
-// null when the image's geometry entry is missing or incomplete
+// null when the image's geometry entry is missing, incomplete or gives a
+// disk the image does not hold; the second form says why
 hard_disk_file *hard_disk_open(chd_file *chd);
+hard_disk_file *hard_disk_open(chd_file *chd, std::string &reason);
 // sector 0 at offset; 512-byte sectors, the geometry guessed
 hard_disk_file *hard_disk_open(util::core_file &corefile, u32 skipoffs);
 void hard_disk_close(hard_disk_file *file);
@@ -30,5 +34,7 @@ hard_disk_geometry *hard_disk_get_info(hard_disk_file *file);
 
 bool hard_disk_read(hard_disk_file *file, u32 lbasector, void *buffer);
 bool hard_disk_write(hard_disk_file *file, u32 lbasector, const void *buffer);
+// why the last read or write that failed did so
+const std::string &hard_disk_fault(hard_disk_file *file);
 
 #endif // VEXO_LIB_UTIL_HARDDISK_H

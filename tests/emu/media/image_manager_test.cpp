@@ -256,7 +256,8 @@ TEST(ImageManager, AFailingFinishEndsTheStartAfterWritingBack)
 	rig.dev("flop1").result = image_init_result::FAIL;
 	rig.dev("flop1").fail_message = "Bad tracks";
 	int code = 0;
-	EXPECT_EQ("Device Test Floppy Drive load failed: Bad tracks", rig.start(&code));
+	// the file at fault is named before the device's reason
+	EXPECT_EQ("Device Test Floppy Drive load failed: " + disk + ": Bad tracks", rig.start(&code));
 	EXPECT_EQ(4, code);
 	// every image was written back, then unloaded
 	EXPECT_EQ(game, rig.options().image_option("cartridge1").value());

@@ -569,6 +569,19 @@ void ide_hdd_device::device_reset()
 	ata_mass_storage_device::device_reset();
 }
 
+// The cylinder count is the disk's alone (the guest sets heads and sectors):
+// a state saved with another disk goes on over this one, said.
+void ide_hdd_device::device_post_load()
+{
+	ata_mass_storage_device::device_post_load();
+	hard_disk_file *const file = disk();
+	if (!file || !m_can_identify_device)
+		return;
+	hard_disk_geometry const *const geometry = hard_disk_get_info(file);
+	if ((geometry->sectorbytes == 512) && (m_num_cylinders != geometry->cylinders))
+		osd_printf_warning("%s: the state was saved with a disk of %u cylinders, and the disk mounted has %u\n", m_image->disk_name(), m_num_cylinders, geometry->cylinders);
+}
+
 u8 ide_hdd_device::calculate_status()
 {
 	u8 result = ata_hle_device::calculate_status();
@@ -583,11 +596,21 @@ u8 ide_hdd_device::calculate_status()
 int ide_hdd_device::read_sector(u32 lba, void *buffer)
 {
 	hard_disk_file *const file = disk();
-	return file ? hard_disk_read(file, lba, buffer) : 0;
+	if (!file)
+		return 0;
+	if (hard_disk_read(file, lba, buffer))
+		return 1;
+	m_image->report_fault("read", lba);
+	return 0;
 }
 
 int ide_hdd_device::write_sector(u32 lba, const void *buffer)
 {
 	hard_disk_file *const file = disk();
-	return file ? hard_disk_write(file, lba, buffer) : 0;
+	if (!file)
+		return 0;
+	if (hard_disk_write(file, lba, buffer))
+		return 1;
+	m_image->report_fault("write", lba);
+	return 0;
 }

@@ -111,6 +111,7 @@ protected:
 	void device_add_mconfig(machine_config &config) override;
 	void device_start() override;
 	void device_reset() override;
+	void device_post_load() override;
 
 	u8 calculate_status() override;
 	int read_sector(u32 lba, void *buffer) override;

@@ -374,7 +374,7 @@ TEST(HarddiskImage, SignatureWithoutAContainerFails)
 }
 
 // A container that does not open, and one without a geometry item, fail with
-// the unspecified image error and the container's own text, never as raw disks.
+// the container's own text and what was wrong, never as raw disks.
 TEST(HarddiskImage, ContainerFailuresCarryTheContainersText)
 {
 	vexo_test::temp_dir dir("hdimg");
@@ -400,7 +400,7 @@ TEST(HarddiskImage, ContainerFailuresCarryTheContainersText)
 		SCOPED_TRACE(c.path);
 		hdd_rig rig;
 		EXPECT_EQ(image_init_result::FAIL, rig.image().load(c.path));
-		EXPECT_STREQ(chd_file::error_string(c.error), rig.image().error());
+		EXPECT_NE(std::string::npos, std::string(rig.image().error()).find(chd_file::error_string(c.error))) << rig.image().error();
 		EXPECT_EQ(nullptr, rig.image().get_hard_disk_file());
 		EXPECT_EQ(nullptr, rig.image().get_chd_file());
 	}

@@ -587,6 +587,8 @@ TEST_F(RomLoadTest, DisksOpenAndReport)
 	std::string const s1 = "0123456789abcdef0123456789abcdef01234567";
 	std::string const s2 = "fedcba9876543210fedcba9876543210fedcba98";
 	std::string const warning = "WARNING: the machine might not run correctly.\n";
+	// the 12 bytes of "not an image" hold no header: the file and its fault are named
+	std::string const cut = " (" + path("romtest/hd.chd") + ": 124 bytes at offset 0 pass the end of the file (12 bytes))";
 	struct disk_case
 	{
 		const char *name;
@@ -607,8 +609,8 @@ TEST_F(RomLoadTest, DisksOpenAndReport)
 		{ "wrong SHA-1", "chd romtest/hd.chd 5 " + s2, load("hd", "S" + s1, 0, 0, DISK_READONLY),
 			"", "hd.chd WRONG CHECKSUMS:\n    EXPECTED: SHA1(" + s1 + ")\n       FOUND: SHA1(" + s2 + ")\n" + warning, 0, s2 },
 		{ "known bad dump", "chd romtest/hd.chd 5 " + s1, load("hd", "S" + s1 + "^", 0, 0, DISK_READONLY), "", "hd.chd CHD NEEDS REDUMP\n" + warning, 0, s1 },
-		{ "not an image", "", load("hd", "S" + s1, 0, 0, DISK_READONLY), "hd.chd CHD ERROR: read error\n", "", 2, "" },
-		{ "optional, not an image", "", load("hd", "S" + s1, 0, 0, DISK_READONLY | FILE_OPTIONAL), "", "hd.chd CHD ERROR: read error\n" + warning, 0, "" },
+		{ "not an image", "", load("hd", "S" + s1, 0, 0, DISK_READONLY), "hd.chd CHD ERROR: read error" + cut + "\n", "", 2, "" },
+		{ "optional, not an image", "", load("hd", "S" + s1, 0, 0, DISK_READONLY | FILE_OPTIONAL), "", "hd.chd CHD ERROR: read error" + cut + "\n" + warning, 0, "" },
 		{ "missing", "", load("hd", "S" + s1, 0, 0, DISK_READONLY), "hd.chd NOT FOUND\n", "", 2, "" },
 		{ "missing, never dumped", "", load("hd", "!", 0, 0, DISK_READONLY), "", "hd.chd NOT FOUND (NO GOOD DUMP KNOWN)\n" + warning, 0, "" },
 		{ "no checksum known", "chd romtest/hd.chd 5 " + s2, load("hd", "", 0, 0, DISK_READONLY), "", "", 0, s2 },

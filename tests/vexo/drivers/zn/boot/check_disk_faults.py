@@ -1,0 +1,299 @@
+#!/usr/bin/env python3
+"""Judge Dredd's drive on damaged disks, run by the real program as a user
+runs it: hunk images the boot program compresses and uncompressed ones
+written here, then damaged in their maps, hunks, metadata and headers, cut
+short, replaced by a folder, a FIFO or a link loop, or cut while the machine
+reads them; a difference file damaged; a state loaded over another disk.
+No run goes on in silence: each is refused, or its read errors are said
+once, with the file at fault and the fault named.
+
+Usage: check_disk_faults.py PROGRAM BOOT_PROGRAM BIOS_DIR"""
+import json
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from boot_support import EE_BOARD, KEY, Checks, interleaved_halves, make_set, read_nvram, run, seed_nvram  # noqa: E402
+
+check = Checks('ZN disk faults')
+
+BIOS_FILE, KEY_FILE = 'm534002c-15.ic353', 'ac01.ic652'
+SECTOR = 512
+HUNK = 4096
+CYLINDERS = 64
+# the geometry the boot program gives: one head of eight sectors
+DISK_BYTES = CYLINDERS * 8 * SECTOR
+READ_LBA, READ_SECTORS = 3, 16
+DISK = 'jdreddc.chd'
+
+
+def be(value, size):
+    return value.to_bytes(size, 'big')
+
+
+def metadata_entry(tag, text, next_offset=0):
+    data = text.encode() + b'\0'
+    return tag + bytes([1]) + be(len(data), 3) + be(next_offset, 8) + data
+
+
+def uncompressed_image(disk, geometry='CYLS:%d,HEADS:1,SECS:8,BPS:512' % CYLINDERS):
+    """a version 5 image without compression: the header, the map, each hunk
+    in its block and the geometry entry after them"""
+    hunks = (len(disk) + HUNK - 1) // HUNK
+    meta_offset = (hunks + 1) * HUNK
+    header = (b'VComprHD' + be(124, 4) + be(5, 4) + bytes(16) + be(len(disk), 8) + be(124, 8) + be(meta_offset, 8) +
+              be(HUNK, 4) + be(SECTOR, 4) + bytes(60))
+    image = bytearray(header + b''.join(be(n + 1, 4) for n in range(hunks)))
+    image += bytes(HUNK - len(image))
+    image += disk + bytes(hunks * HUNK - len(disk))
+    image += metadata_entry(b'GDDD', geometry)
+    return bytes(image)
+
+
+def meta_offset(image):
+    return int.from_bytes(image[48:56], 'big')
+
+
+def with_geometry(image, text):
+    """the image with its geometry entry's text replaced"""
+    offset = meta_offset(image)
+    return image[:offset] + metadata_entry(b'GDDD', text)
+
+
+def patched(image, offset, data):
+    return image[:offset] + data + image[offset + len(data):]
+
+
+def compressed_map_offset(image):
+    return int.from_bytes(image[40:48], 'big')
+
+
+def first_stored_offset(image):
+    return int.from_bytes(image[compressed_map_offset(image) + 4:compressed_map_offset(image) + 10], 'big')
+
+
+class Disk:
+    """the set's folder and the two images of one random disk"""
+
+    def __init__(self, program, boot_program, work, bios):
+        self.program = program
+        self.work = work
+        self.folder = os.path.join(work, 'roms', 'jdredd')
+        os.makedirs(self.folder, exist_ok=True)
+        raw = os.path.join(work, 'disk.raw')
+        subprocess.run(['dd', 'if=/dev/urandom', 'of=' + raw, 'bs=%d' % DISK_BYTES, 'count=1', 'status=none'], check=True)
+        with open(raw, 'rb') as f:
+            self.data = f.read()
+        made = run([boot_program, '--make-hd-chd', raw, os.path.join(work, 'compressed.chd')])
+        if made.returncode != 0:
+            raise RuntimeError('--make-hd-chd: ' + made.stderr)
+        with open(os.path.join(work, 'compressed.chd'), 'rb') as f:
+            self.compressed = f.read()
+        self.uncompressed = uncompressed_image(self.data)
+        even, odd = interleaved_halves(work, bytes(0x40000))
+        make_set(work, 'jdredd', {'jdredd_roms_0.bin': even, 'jdredd_roms_1.bin': odd, 'jdredd_cat702_2_0.bin': KEY,
+                                  BIOS_FILE: bios})
+        self.want = zlib.crc32(self.data[READ_LBA * SECTOR:(READ_LBA + READ_SECTORS) * SECTOR])
+
+    @property
+    def path(self):
+        return os.path.join(self.folder, DISK)
+
+    def place(self, image):
+        """the disk file as `image`, a fresh difference file to come"""
+        self.clear()
+        with open(self.path, 'wb') as f:
+            f.write(image)
+
+    def clear(self):
+        for path in (self.path, os.path.join(self.work, 'diff')):
+            if os.path.islink(path) or os.path.isfile(path) or os.path.exists(path) and not os.path.isdir(path):
+                os.remove(path)
+            elif os.path.isdir(path):
+                shutil.rmtree(path)
+
+    def run(self, seconds=2, flags=()):
+        nvram = os.path.join(self.work, 'nvram')
+        shutil.rmtree(nvram, ignore_errors=True)
+        seed_nvram(self.work, 'jdredd')
+        result = run([self.program, 'jdredd', '-rompath', os.path.join(self.work, 'roms'), '-nvram_directory', nvram,
+                      '-diff_directory', os.path.join(self.work, 'diff'), '-state_directory', os.path.join(self.work, 'sta'),
+                      '-cfg_directory', os.path.join(self.work, 'cfg'), '-video', 'none', '-sound', 'none', '-nothrottle',
+                      '-noreadconfig', '-seconds_to_run', str(seconds)] + list(flags),
+                     cwd=self.work, env=dict(os.environ, SDL_VIDEODRIVER='dummy', SDL_AUDIODRIVER='dummy'))
+        data = None
+        path = os.path.join(nvram, 'jdredd', 'at28c16')
+        if result.returncode == 0 and os.path.exists(path):
+            data = read_nvram(path)
+        return result, data
+
+    def sectors(self, data):
+        crc, count = struct.unpack_from('<2I', data, EE_BOARD + 0x14)
+        return count, crc
+
+
+def set_field(image, offset, value, size):
+    return patched(image, offset, be(value, size))
+
+
+def with_map_entry(image, hunk, block):
+    return set_field(image, 124 + 4 * hunk, block, 4)
+
+
+def looping_metadata(image):
+    offset = meta_offset(image)
+    return set_field(image, offset + 8, offset, 8)
+
+
+def damaged_hunk(image):
+    """the compressed image with bytes of its first stored hunk changed"""
+    offset = first_stored_offset(image) + 8
+    return image[:offset] + bytes(b ^ 0x5a for b in image[offset:offset + 16]) + image[offset + 16:]
+
+
+# (case, the image, the fault the refusal names): each refused before the
+# machine runs, with the image named
+REFUSED = (
+    ('map entry past the file', lambda d: with_map_entry(d.uncompressed, 0, 0xffffffff), r'hunk 0: 4096 bytes at offset 17592186040320 pass the end of the file'),
+    ('map entry 0x100000', lambda d: with_map_entry(d.uncompressed, 5, 0x100000), r'hunk 5: 4096 bytes at offset 4294967296 pass the end of the file'),
+    ('map offset 0', lambda d: set_field(d.uncompressed, 40, 0, 8), r'a hunk map at offset 0, inside the header'),
+    ('logical size 0', lambda d: set_field(d.uncompressed, 32, 0, 8), r'over an image of no sectors'),
+    ('uncompressed cut to 1000 bytes', lambda d: d.uncompressed[:1000], r'pass the end of the file \(1000 bytes\)'),
+    ('compressed cut to 1000 bytes', lambda d: d.compressed[:1000], r'pass(es)? the end of the file \(1000 bytes\)'),
+    ('header cut to 100 bytes', lambda d: d.compressed[:100], r'124 bytes at offset 0 pass the end of the file \(100 bytes\)'),
+    ('version 6', lambda d: set_field(d.compressed, 12, 6, 4), r'mismatched DIFF and CHD or unsupported CHD version \(.*header version 6'),
+    ('unit bytes 3', lambda d: set_field(d.uncompressed, 60, 3, 4), r'a unit size of 3 bytes, which does not divide the hunk size 4096'),
+    ('unit bytes 2^31', lambda d: set_field(d.compressed, 60, 1 << 31, 4), r'a unit size of 2147483648 bytes'),
+    ('metadata past the file', lambda d: set_field(d.uncompressed, 48, 1 << 40, 8), r'read error .*16 bytes at offset 1099511627776 pass the end of the file'),
+    ('looping metadata', lambda d: looping_metadata(d.uncompressed), r'the metadata entries point back into their own chain'),
+    ('metadata data cut', lambda d: d.uncompressed[:-8], r'a metadata entry of 31 bytes at offset \d+ passes the end of the file'),
+    ('geometry garbage', lambda d: with_geometry(d.uncompressed, 'garbage'), r'the geometry "garbage" is not of the form'),
+    ('geometry BPS:0', lambda d: with_geometry(d.uncompressed, 'CYLS:64,HEADS:1,SECS:8,BPS:0'), r'gives BPS 0'),
+    ('geometry BPS:4096', lambda d: with_geometry(d.uncompressed, 'CYLS:64,HEADS:1,SECS:8,BPS:4096'), r'gives 4096-byte sectors in an image of 512-byte units'),
+    ('geometry CYLS:0', lambda d: with_geometry(d.uncompressed, 'CYLS:0,HEADS:1,SECS:8,BPS:512'), r'gives CYLS 0'),
+    ('geometry HEADS:0', lambda d: with_geometry(d.uncompressed, 'CYLS:64,HEADS:0,SECS:8,BPS:512'), r'gives HEADS 0'),
+    ('geometry CYLS:-1', lambda d: with_geometry(d.uncompressed, 'CYLS:-1,HEADS:16,SECS:63,BPS:512'), r'gives CYLS -1'),
+    ('geometry CYLS:2^32', lambda d: with_geometry(d.uncompressed, 'CYLS:4294967296,HEADS:1,SECS:8,BPS:512'), r'gives CYLS 4294967296'),
+)
+
+
+def check_refused(disk):
+    for case, make, fault in REFUSED:
+        disk.place(make(disk))
+        result, _ = disk.run(1)
+        text = result.stdout + result.stderr
+        check(result.returncode == 2, '%s: exit code %d: %s' % (case, result.returncode, text[-600:]))
+        line = [line for line in text.splitlines() if 'CHD ERROR' in line]
+        check(len(line) == 1 and DISK in line[0] and re.search(fault, line[0]),
+              '%s: the image and "%s" not named in one line: %s' % (case, fault, text[-800:]))
+
+
+def check_read_errors(disk):
+    """a hunk damaged in its data: the run goes on, the read error said once"""
+    disk.place(damaged_hunk(disk.compressed))
+    result, data = disk.run()
+    text = result.stdout + result.stderr
+    said = re.findall(r'^.*read error at sector \d+.*$', text, re.M)
+    check(len(said) == 1 and DISK in said[0] and re.search(r'hunk 0: .*(CRC|decompression error)', said[0]),
+          'damaged hunk: not said once with the image, the hunk and the fault: %s' % text[-800:])
+
+
+def check_cut_while_running(disk):
+    """the image emptied by a script as the machine starts, before the BIOS reads it"""
+    for name, image in (('compressed', disk.compressed), ('uncompressed', disk.uncompressed)):
+        disk.place(image)
+        script = os.path.join(disk.work, 'cut.lua')
+        with open(script, 'w') as f:
+            f.write('io.open(%s, "w"):close()\n' % json.dumps(disk.path))
+        result, data = disk.run(flags=('-autoboot_script', script))
+        text = result.stdout + result.stderr
+        said = re.findall(r'^.*read error at sector \d+.*$', text, re.M)
+        check(len(said) == 1 and DISK in said[0] and 'could not be read: the file was cut short or changed since it was opened' in said[0],
+              '%s cut while running: not said once with the image and the fault: %s' % (name, text[-800:]))
+
+
+def check_short_geometry(disk):
+    """a geometry larger than the image: said when the drive starts, and the run goes on"""
+    disk.place(with_geometry(disk.uncompressed, 'CYLS:2147483648,HEADS:1,SECS:8,BPS:512'))
+    result, data = disk.run()
+    text = result.stdout + result.stderr
+    said = re.findall(r'^.*its geometry 2147483648/1/8 gives 17179869184 sectors, but the image holds 512$', text, re.M)
+    check(result.returncode == 0 and len(said) == 1 and DISK in said[0], 'a geometry larger than the image: not said: %s' % text[-800:])
+
+
+def check_state_over_another_disk(disk):
+    """a state saved by a script with the 64-cylinder disk, loaded at the
+    start of runs over a 128-cylinder disk and a raw image of the same bytes"""
+    sta = os.path.join(disk.work, 'sta')
+    shutil.rmtree(sta, ignore_errors=True)
+    disk.place(disk.compressed)
+    script = os.path.join(disk.work, 'save.lua')
+    with open(script, 'w') as f:
+        f.write('manager:machine():save("disk")\n')
+    result, _ = disk.run(1, ('-autoboot_script', script))
+    saved = os.path.join(sta, 'jdredd', 'disk.sta')
+    if not check(result.returncode == 0 and os.path.isfile(saved), 'the state not saved: %s' % (result.stdout + result.stderr)[-800:]):
+        return
+    larger = uncompressed_image(disk.data * 2, 'CYLS:%d,HEADS:1,SECS:8,BPS:512' % (2 * CYLINDERS))
+    raw = os.path.join(disk.work, 'disk.raw')
+    for case, image, flags, cylinders in (('128 cylinders', larger, (), 128), ('a raw image', disk.compressed, ('-hard', raw), 1)):
+        disk.place(image)
+        result, _ = disk.run(1, ('-state', 'disk') + flags)
+        text = result.stdout + result.stderr
+        said = re.findall(r'^.*the state was saved with a disk of 64 cylinders, and the disk mounted has %d$' % cylinders, text, re.M)
+        check(len(said) == 1 and ('disk.raw' if flags else DISK) in said[0], 'the state over %s: not said: %s' % (case, text[-800:]))
+
+
+def check_difference_file(disk):
+    """the difference file damaged after a good run made it: it is named, not the image"""
+    disk.place(disk.compressed)
+    result, data = disk.run(1)
+    diff = os.path.join(disk.work, 'diff', 'jdreddc.dif')
+    if not check(result.returncode == 0 and os.path.isfile(diff), 'good disk: exit code %d, difference file %s' % (result.returncode, os.path.exists(diff))):
+        return
+    with open(diff, 'rb') as f:
+        made = f.read()
+    hunks = DISK_BYTES // HUNK
+    for case, image, fault in (('version 6', set_field(made, 12, 6, 4), r'header version 6'),
+                               ('map of 0xff', patched(made, 124, b'\xff' * 4 * hunks), r'hunk 0: 4096 bytes at offset \d+ pass the end of the file')):
+        with open(diff, 'wb') as f:
+            f.write(image)
+        result, _ = disk.run(1)
+        text = result.stdout + result.stderr
+        check(result.returncode == 2, '.dif %s: exit code %d: %s' % (case, result.returncode, text[-600:]))
+        line = [line for line in text.splitlines() if 'DIFF CHD ERROR' in line]
+        check(len(line) == 1 and 'jdreddc.dif' in line[0] and re.search(fault, line[0]),
+              '.dif %s: the difference file and "%s" not named: %s' % (case, fault, text[-800:]))
+
+
+def main(argv):
+    program, boot_program, bios_dir = argv[1:4]
+    bios = {}
+    for board in ('acclaim', 'jdredd'):
+        with open(os.path.join(bios_dir, board + '.bin'), 'rb') as f:
+            bios[board] = f.read()
+    with tempfile.TemporaryDirectory(prefix='zn_disk_faults') as work:
+        make_set(work, 'coh1000a', {BIOS_FILE: bios['acclaim'], KEY_FILE: KEY})
+        disk = Disk(program, boot_program, work, bios['jdredd'])
+        for name, image in (('compressed', disk.compressed), ('uncompressed', disk.uncompressed)):
+            disk.place(image)
+            result, data = disk.run()
+            if check(data is not None, '%s: exit code %d: %s' % (name, result.returncode, (result.stdout + result.stderr)[-800:])):
+                check(disk.sectors(data) == (READ_SECTORS, disk.want), '%s: sectors read and their CRC-32 %s' % (name, disk.sectors(data)))
+        check_refused(disk)
+        check_read_errors(disk)
+        check_cut_while_running(disk)
+        check_short_geometry(disk)
+        check_state_over_another_disk(disk)
+        check_difference_file(disk)
+    return check.report()
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
