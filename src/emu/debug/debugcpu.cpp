@@ -6,6 +6,7 @@
 #include "debugvw.h"
 
 #include "corestr.h"
+#include "problemtally.h"
 #include "device/devcpu.h"
 #include "device/device.h"
 #include "device/didisasm.h"
@@ -2255,6 +2256,7 @@ bool device_debug::comment_export(util::xml::data_node &curnode)
 
 bool device_debug::comment_import(const util::xml::data_node &cpunode, bool is_inline)
 {
+	util::problem_tally dropped;
 	for (const util::xml::data_node *datanode = cpunode.get_child("comment"); datanode; datanode = datanode->get_next_sibling("comment"))
 	{
 		offs_t const address = offs_t(datanode->get_attribute_int("address", 0));
@@ -2263,13 +2265,19 @@ bool device_debug::comment_import(const util::xml::data_node &cpunode, bool is_i
 		const char *const crctext = datanode->get_attribute_string("crc", nullptr);
 		u32 crc;
 		if (!crctext || (std::sscanf(crctext, "%08X", &crc) != 1))
+		{
+			if (dropped.count())
+				osd_printf_error("Comment at line %d for CPU '%s': no checksum names the code it is on; it is passed over\n", datanode->get_line(), m_device.tag());
 			continue;
+		}
 		const char *const text = datanode->get_value();
 		if (is_inline)
 			m_comment_set.insert(dasm_comment{ address, crc, text ? text : "", color });
 		else
 			m_device.machine().debugger()->console().printf(" %08X - %s\n", address, text ? text : "");
 	}
+	if (dropped.unsaid())
+		osd_printf_error("%u more comments for CPU '%s' passed over, not shown\n", dropped.unsaid(), m_device.tag());
 	return true;
 }
 

@@ -4,6 +4,7 @@
 #include "debug/debugbuf.h"
 
 #include "mipsel_program.h"
+#include "osd_output_capture.h"
 
 #include "test_tempdir.h"
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -366,6 +368,29 @@ TEST_F(DebuggerRecordTest, CommentLoadRefusesOtherFilesAndKeepsExistingComments)
 	ASSERT_TRUE(dcpu().comment_load(true));
 	EXPECT_STREQ("from the file", debug().comment_text(store));
 	EXPECT_EQ(nullptr, debug().comment_text(label("done")));
+}
+
+// A file of many comments that cannot be placed says the first few, with
+// their lines, and counts the rest; the good comment is placed.
+TEST_F(DebuggerRecordTest, CommentFloodsAreCounted)
+{
+	offs_t const store = label("store_site");
+	start();
+	u32 const crc = debug().compute_opcode_crc32(store);
+	m_system.reset();
+	std::string text = "<?xml version=\"1.0\"?>\n<vexocommentfile version=\"1\"><system name=\"testsys\"><cpu tag=\":maincpu\">\n";
+	for (int i = 0; i < 100000; ++i)
+		text += "<comment address=\"0\" color=\"0\">no crc</comment>\n";
+	text += util::string_format("<comment address=\"%d\" color=\"0\" crc=\"%08X\">placed</comment>\n</cpu></system></vexocommentfile>\n", int(s32(store)), crc);
+	write_comment_file(text);
+	start();
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+	dcpu().comment_load(true);
+	std::string const said = capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+	EXPECT_EQ(6, std::count(said.begin(), said.end(), '\n')) << said;
+	EXPECT_TRUE(said.starts_with("Comment at line 3 for CPU ':maincpu': no checksum names the code it is on; it is passed over\n")) << said;
+	EXPECT_TRUE(said.ends_with("99995 more comments for CPU ':maincpu' passed over, not shown\n")) << said;
+	EXPECT_STREQ("placed", debug().comment_text(store));
 }
 
 TEST_F(DebuggerRecordTest, CommentSaveMergesTheFileAndKeepsDeletions)
