@@ -34,6 +34,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -529,7 +530,12 @@ void lua_engine::load_script(const char *filename)
 	std::string text;
 	if (!osd_file::read_whole(filename, text))
 	{
-		osd_printf_error("[LUA ERROR] cannot read %s: %s\n", filename, osd_open_failure_reason(filename, errno));
+		// a missing file is all the load status says; anything else is said too
+		int const reason = errno;
+		lua_pushnil(m_lua);
+		run(LUA_ERRFILE);
+		if (reason != ENOENT)
+			osd_printf_error("[LUA ERROR] cannot read %s: %s\n", filename, osd_open_failure_reason(filename, reason));
 		return;
 	}
 	// a byte-order mark, then a first line starting with # (a shell's), are

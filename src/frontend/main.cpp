@@ -11,6 +11,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -44,6 +45,9 @@ void hold_closed_standard_streams()
 
 int main(int argc, char **argv)
 {
+	// a write past the file-size limit then fails with EFBIG, which every
+	// writer says, instead of ending the program with nothing said
+	std::signal(SIGXFSZ, SIG_IGN);
 	hold_closed_standard_streams();
 	std::vector<std::string> args = osd_get_command_line(argc, argv);
 

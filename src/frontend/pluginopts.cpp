@@ -11,8 +11,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string_view>
@@ -144,14 +145,15 @@ void plugin_options::scan_folder(const std::string &path, bool recursive, std::s
 bool plugin_options::load_plugin(const std::string &path)
 {
 	// a FIFO would keep the start waiting for a writer that never comes
-	struct stat info;
-	if ((::stat(path.c_str(), &info) == 0) && !S_ISREG(info.st_mode))
+	std::string text;
+	if (!osd_file::read_whole(path, text))
 	{
-		osd_printf_error("Bad plugin definition file %s: it is not a regular file\n", path);
+		if ((errno == ENXIO) || (errno == EISDIR))
+			osd_printf_error("Bad plugin definition file %s: it is not a regular file\n", path);
+		else
+			osd_printf_error("Bad plugin definition file %s: %s\n", path, std::strerror(errno));
 		return false;
 	}
-	std::ifstream stream(path, std::ios::binary);
-	const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
 
 	if (nested_too_deep(text))
 	{

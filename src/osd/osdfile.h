@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -50,7 +51,21 @@ public:
 	// A new raw-mode pseudo-terminal; name receives the path of its slave.
 	static error openpty(ptr &file, std::string &name);
 
+	// A buffered stream on a plain file for an fopen mode (r, w or a, then
+	// + and b), opened without ever waiting on a FIFO: a folder, FIFO or
+	// socket is refused, and a device too unless flags has OPEN_FLAG_DEVICE;
+	// OPEN_FLAG_CREATE_PATHS makes the folders on the way. nullptr with errno
+	// at the reason on failure; created tells whether the open made the file.
+	static std::FILE *open_stream(const std::string &path, const char *mode, u32 flags = 0, bool *created = nullptr);
+	// The whole of a plain file, opened as open_stream opens one and read to
+	// its end; false, text empty and errno at the reason, on any failure.
+	static bool read_whole(const std::string &path, std::string &text, u32 flags = 0);
+	// Deletes path only while it still names the regular file stream has
+	// open: for a writer that made it and could not finish it.
+	static bool remove_stream_file(const std::string &path, std::FILE *stream);
+
 	static error remove(const std::string &filename);
+	static error rename(const std::string &from, const std::string &to);
 	// Has the host store the directory that holds path, so that an entry
 	// just renamed into it survives a crash.
 	static error sync_directory_of(const std::string &path);
@@ -65,9 +80,19 @@ public:
 	// Closes the host object ahead of destruction and reports what closing
 	// found; streams are closed by their destructors.
 	virtual error close() { return error::NONE; }
+	// Deletes the plain file this object's open made new, while its name
+	// still names it; anything that was there before is left. True when done.
+	virtual bool remove_if_created() { return false; }
 };
 
 osd_file::error errno_to_file_error(int errno_value) noexcept;
+
+// "a FIFO", "a socket", "a folder", "a character device" or "a block
+// device" for what path names (links followed); empty for anything else.
+std::string osd_special_file_kind(const std::string &path);
+// The reason to give for a failed open of path with the host's errno: what
+// a refused FIFO, socket or device is, or else the host's own text.
+std::string osd_open_failure_reason(const std::string &path, int reason);
 
 // Physical drives are not supported here: always false, outputs untouched.
 bool osd_get_physical_drive_geometry(const char *filename, u32 *cylinders, u32 *heads, u32 *sectors, u32 *bps);

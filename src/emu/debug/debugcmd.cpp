@@ -20,16 +20,17 @@
 #include "machine/save.h"
 
 #include "osdcore.h"
+#include "osdfile.h"
 
 #include "corestr.h"
 #include "disasmintf.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -264,9 +265,29 @@ void debugger_commands::print_expression_error(const std::string &param, int off
 	m_console.printf("%s\n", reason);
 }
 
+std::FILE *debugger_commands::open_command_file(const std::string &name, const char *mode, bool *made)
+{
+	// a device is the user's to name, as /dev/null is; a write makes its folders
+	u32 const flags = OPEN_FLAG_DEVICE | ((mode[0] != 'r') ? OPEN_FLAG_CREATE_PATHS : 0);
+	std::FILE *const file = osd_file::open_stream(name, mode, flags, made);
+	if (file)
+		return file;
+	// what is in the way is named as the console names it: "a folder", "a FIFO"
+	int const reason = errno;
+	std::string const kind = ((reason == ENXIO) || (reason == EISDIR)) ? osd_special_file_kind(name) : std::string();
+	m_console.printf("Error opening file '%s': %s\n", name, kind.empty() ? std::string(std::strerror(reason)) : kind);
+	note_lowered_name(name);
+	return nullptr;
+}
+
 void debugger_commands::report_file_error(const char *format, const std::string &name)
 {
 	m_console.printf(format, name);
+	note_lowered_name(name);
+}
+
+void debugger_commands::note_lowered_name(const std::string &name)
+{
 	if (m_console.lowered_case() && std::any_of(name.begin(), name.end(), [] (char c) { return std::islower(u8(c)); }))
 		m_console.printf("The name was made lower case: the console lowers everything outside double quotes, so write \"%s\" with its capitals in double quotes\n", name);
 }
@@ -721,23 +742,21 @@ void debugger_commands::execute_input(int, const std::vector<std::string> &param
 
 void debugger_commands::execute_dumpkbd(int, const std::vector<std::string> &params)
 {
-	std::unique_ptr<std::ofstream> file;
-	if (!params.empty())
-	{
-		if (refuse_traced_file(params[0]))
-			return;
-		file = std::make_unique<std::ofstream>(params[0], std::ios::out | std::ios::trunc);
-		if (!file->is_open())
-		{
-			report_file_error("Cannot open \"%s\"\n", params[0]);
-			return;
-		}
-	}
 	std::string const description = m_machine.ioport().natkeyboard().dump();
-	if (file)
-		*file << description << '\n';
-	else
+	if (params.empty())
+	{
 		m_console.printf("%s\n", description);
+		return;
+	}
+	if (refuse_traced_file(params[0]))
+		return;
+	std::FILE *const file = open_command_file(params[0], "w");
+	if (!file)
+		return;
+	bool const written = (std::fputs(description.c_str(), file) >= 0) && (std::fputc('\n', file) != EOF);
+	int const reason = errno;
+	if ((std::fclose(file) != 0) || !written)
+		m_console.printf("Error writing file '%s': %s\n", params[0], std::strerror(written ? errno : reason));
 }
 
 // the first media device of that brief name, in tree order

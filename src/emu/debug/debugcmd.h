@@ -8,6 +8,7 @@
 #include "coretypes.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +116,11 @@ private:
 	void print_expression_error(const std::string &param, int offset, const char *reason);
 	// a file that did not open, saying so when the console lower-cased its name
 	void report_file_error(const char *format, const std::string &name);
+	void note_lowered_name(const std::string &name);
+	// A file a command names, opened by the file layer for an fopen mode; a
+	// write makes the folders on the way. nullptr, the reason said, when it
+	// does not open; made tells whether the open made the file.
+	std::FILE *open_command_file(const std::string &name, const char *mode, bool *made = nullptr);
 	// true, saying so, when a trace other than that of tracer writes to the file
 	bool refuse_traced_file(const std::string &name, const device_t *tracer = nullptr);
 	bool format_parameters(const std::vector<std::string> &params, char *buffer);

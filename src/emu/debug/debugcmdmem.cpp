@@ -24,9 +24,9 @@
 #include <cctype>
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -40,12 +40,17 @@ struct file_closer
 };
 using file_ptr = std::unique_ptr<std::FILE, file_closer>;
 
-// closes the file and tells whether everything written reached it
+// closes the file and tells whether everything written reached it, errno
+// at the reason when not
 bool close_written(file_ptr &file)
 {
 	std::FILE *const raw = file.release();
 	bool const ok = !std::ferror(raw);
-	return (std::fclose(raw) == 0) && ok;
+	int const reason = errno;
+	if (std::fclose(raw) != 0)
+		return false;
+	errno = ok ? 0 : (reason ? reason : EIO);
+	return ok;
 }
 
 // bytes one address holds, for the shifts the file commands know; 0 for others
@@ -120,13 +125,13 @@ std::string unescape_quoted(const std::string &text)
 	return result;
 }
 
-// A file cut short by the exit request is not left looking written.
-void abandon_file(debugger_console &console, file_ptr &file, const std::string &name)
+// A file cut short by the exit request is not left looking written, if the
+// command made it: one that was there before, a link or a device is left.
+void abandon_file(debugger_console &console, file_ptr &file, const std::string &name, bool made)
 {
+	if (made)
+		(void)osd_file::remove_stream_file(name, file.get());
 	file.reset();
-	std::error_code error;
-	if (std::filesystem::is_regular_file(name, error))
-		std::filesystem::remove(name, error);
 	console.printf("Exit requested, '%s' not written\n", name);
 }
 
@@ -158,12 +163,10 @@ void debugger_commands::execute_save(int ref, const std::vector<std::string> &pa
 	offs_t const last = offs_t(final) & mask;
 	if (refuse_traced_file(params[0]))
 		return;
-	file_ptr file(std::fopen(params[0].c_str(), "wb"));
+	bool made = false;
+	file_ptr file(open_command_file(params[0], "wb", &made));
 	if (!file)
-	{
-		report_file_error("Error opening file '%s'\n", params[0]);
 		return;
-	}
 
 	auto const quiet = m_machine.disable_side_effects();
 	u64 const unmap = space->unmap();
@@ -179,7 +182,7 @@ void debugger_commands::execute_save(int ref, const std::vector<std::string> &pa
 		for (u64 i = start & ~offs_t(15); i < end; i += 16)
 		{
 			if (exit_heard(m_console, i >> 4))
-				return abandon_file(m_console, file, params[0]);
+				return abandon_file(m_console, file, params[0], made);
 			save_unit(offs_t(i));
 		}
 	}
@@ -190,13 +193,13 @@ void debugger_commands::execute_save(int ref, const std::vector<std::string> &pa
 		for (u64 i = 0; i < count; ++i, address = (address + 1) & mask)
 		{
 			if (exit_heard(m_console, i))
-				return abandon_file(m_console, file, params[0]);
+				return abandon_file(m_console, file, params[0], made);
 			save_unit(address);
 		}
 	}
 
 	if (!close_written(file))
-		m_console.printf("Error writing file '%s'\n", params[0]);
+		m_console.printf("Error writing file '%s': %s\n", params[0], std::strerror(errno));
 	else
 		m_console.printf("Data saved successfully\n");
 }
@@ -219,19 +222,9 @@ void debugger_commands::execute_load(int ref, const std::vector<std::string> &pa
 		m_console.printf(UNSUPPORTED_SHIFT, shift);
 		return;
 	}
-	// a folder opens and reads as nothing, and a FIFO or socket would hold the
-	// program until a writer came
-	if (std::string const kind = special_file_kind(params[0]); !kind.empty() && (kind.find("device") == std::string::npos))
-	{
-		m_console.printf("Error opening file '%s': %s\n", params[0], kind);
-		return;
-	}
-	file_ptr file(std::fopen(params[0].c_str(), "rb"));
+	file_ptr file(open_command_file(params[0], "rb"));
 	if (!file)
-	{
-		report_file_error("Error opening file '%s'\n", params[0]);
 		return;
-	}
 	if (params.size() < 3)
 	{
 		// the size of a file that cannot be measured (a pipe, a folder) is no length
@@ -336,12 +329,10 @@ void debugger_commands::execute_dump(int ref, const std::vector<std::string> &pa
 	u64 const last = start + (final - first);
 	if (refuse_traced_file(params[0]))
 		return;
-	file_ptr file(std::fopen(params[0].c_str(), "w"));
+	bool made = false;
+	file_ptr file(open_command_file(params[0], "w", &made));
 	if (!file)
-	{
-		report_file_error("Error opening file '%s'\n", params[0]);
 		return;
-	}
 
 	auto const quiet = m_machine.disable_side_effects();
 	unsigned const item = unsigned(width);
@@ -351,7 +342,7 @@ void debugger_commands::execute_dump(int ref, const std::vector<std::string> &pa
 	for (u64 i = start; i <= last; i += rowsize)
 	{
 		if (exit_heard(m_console, (i - start) / rowsize))
-			return abandon_file(m_console, file, params[0]);
+			return abandon_file(m_console, file, params[0], made);
 		line = util::string_format("%0*X: ", digits, offs_t(i));
 		for (u64 j = 0; j < rowsize; j += step)
 		{
@@ -387,7 +378,7 @@ void debugger_commands::execute_dump(int ref, const std::vector<std::string> &pa
 	}
 
 	if (!close_written(file))
-		m_console.printf("Error writing file '%s'\n", params[0]);
+		m_console.printf("Error writing file '%s': %s\n", params[0], std::strerror(errno));
 	else
 		m_console.printf("Data dumped successfully\n");
 }
@@ -398,12 +389,9 @@ void debugger_commands::execute_memdump(int, const std::vector<std::string> &par
 	m_console.printf("Dumping memory to %s\n", filename);
 	if (refuse_traced_file(filename))
 		return;
-	file_ptr file(std::fopen(filename.c_str(), "w"));
+	file_ptr file(open_command_file(filename, "w"));
 	if (!file)
-	{
-		report_file_error("Error opening file '%s'\n", filename);
 		return;
-	}
 	for (device_t &device : device_iterator(m_machine.root_device()))
 	{
 		device_memory_interface *memory;
@@ -432,7 +420,7 @@ void debugger_commands::execute_memdump(int, const std::vector<std::string> &par
 		}
 	}
 	if (!close_written(file))
-		m_console.printf("Error writing file '%s'\n", filename);
+		m_console.printf("Error writing file '%s': %s\n", filename, std::strerror(errno));
 }
 
 
@@ -845,19 +833,17 @@ void debugger_commands::execute_dasm(int, const std::vector<std::string> &params
 	};
 	if (refuse_traced_file(params[0]))
 		return;
-	file_ptr file(std::fopen(params[0].c_str(), "w"));
+	bool made = false;
+	file_ptr file(open_command_file(params[0], "w", &made));
 	if (!file)
-	{
-		report_file_error("Error opening file '%s'\n", params[0]);
 		return;
-	}
 	bool const measured = each_line([&] (offs_t pc, const std::string &text, offs_t size)
 	{
 		opcode_width = std::max(opcode_width, buffer.data_to_string(pc, size, true).size());
 		text_width = std::max(text_width, text.size());
 	});
 	if (!measured)
-		return abandon_file(m_console, file, params[0]);
+		return abandon_file(m_console, file, params[0], made);
 
 	device_debug *const debug = device.debug();
 	bool const written = each_line([&] (offs_t pc, const std::string &disassembly, offs_t size)
@@ -876,9 +862,9 @@ void debugger_commands::execute_dasm(int, const std::vector<std::string> &params
 		std::fputs(text.c_str(), file.get());
 	});
 	if (!written)
-		return abandon_file(m_console, file, params[0]);
+		return abandon_file(m_console, file, params[0], made);
 	if (!close_written(file))
-		m_console.printf("Error writing file '%s'\n", params[0]);
+		m_console.printf("Error writing file '%s': %s\n", params[0], std::strerror(errno));
 	else
 		m_console.printf("Data dumped successfully\n");
 }
@@ -1009,12 +995,9 @@ void debugger_commands::execute_trace_internal(int, const std::vector<std::strin
 			filename.erase(0, 2);
 		if (refuse_traced_file(filename, device))
 			return;
-		file = std::fopen(filename.c_str(), append ? "a" : "w");
+		file = open_command_file(filename, append ? "a" : "w");
 		if (!file)
-		{
-			report_file_error("Error opening file '%s'\n", params[0]);
 			return;
-		}
 	}
 	debug->trace(file, trace_over, detect_loops, logerror, action ? action : "");
 	if (file)
@@ -1453,12 +1436,9 @@ void debugger_commands::execute_cheatlist(int, const std::vector<std::string> &p
 	{
 		if (refuse_traced_file(params[0]))
 			return;
-		file.reset(std::fopen(params[0].c_str(), "w"));
+		file.reset(open_command_file(params[0], "w"));
 		if (!file)
-		{
-			report_file_error("Error opening file '%s'\n", params[0]);
 			return;
-		}
 	}
 
 	char const space_letter = (space->spacenum() == 1) ? 'd' : (space->spacenum() == 2) ? 'i' : (space->spacenum() == 3) ? 'o' : 'p';
@@ -1484,7 +1464,7 @@ void debugger_commands::execute_cheatlist(int, const std::vector<std::string> &p
 				++number, digits, shown, int(2 * width), current, cpu->tag(), space_letter, width_letter, digits, shown, int(2 * width), start).c_str(), file.get());
 	}
 	if (file && !close_written(file))
-		m_console.printf("Error writing file '%s'\n", params[0]);
+		m_console.printf("Error writing file '%s': %s\n", params[0], std::strerror(errno));
 }
 
 void debugger_commands::execute_cheatundo(int, const std::vector<std::string> &)

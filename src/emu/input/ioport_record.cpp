@@ -153,11 +153,15 @@ std::time_t ioport_manager::playback_init()
 		return 0;
 
 	m_playback_file = std::make_unique<emu_file>(file_searchpath(filename, m_machine.options().value(OPTION_INPUT_DIRECTORY)), OPEN_FLAG_READ);
+	errno = 0;
 	osd_file::error const filerr = m_playback_file->open(filename);
+	// what is in the way, a FIFO or a link in a loop, is said after the error
+	int const reason = errno;
+	std::string const why = (reason && (reason != ENOENT)) ? ": " + osd_open_failure_reason(m_playback_file->fullpath(), reason) : std::string();
 	if (filerr == osd_file::error::NOT_FOUND)
-		throw emu_fatalerror("Input file %s not found\n", filename);
+		throw emu_fatalerror("Input file %s not found%s\n", filename, why);
 	if (filerr != osd_file::error::NONE)
-		throw emu_fatalerror("Failed to open file %s for playback (code error=%d)\n", filename, int(filerr));
+		throw emu_fatalerror("Failed to open file %s for playback (code error=%d)%s\n", filename, int(filerr), why);
 
 	std::array<u8, INP_HEADER_SIZE> header{};
 	if (m_playback_file->read(header.data(), u32(header.size())) != header.size())
@@ -202,7 +206,12 @@ void ioport_manager::record_init()
 	m_record_file = std::make_unique<emu_file>(file_searchpath(filename, m_machine.options().value(OPTION_INPUT_DIRECTORY)), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
 	errno = 0;
 	if (m_record_file->open(filename) != osd_file::error::NONE)
-		throw emu_fatalerror("Could not create input recording %s", open_failure_text(*m_record_file));
+	{
+		// no recording was begun, so the end has none to finish
+		std::string const failure = open_failure_text(*m_record_file);
+		m_record_file.reset();
+		throw emu_fatalerror("Could not create input recording %s", failure);
+	}
 
 	system_time systime;
 	m_machine.base_datetime(systime);
@@ -422,12 +431,18 @@ void ioport_manager::record_end(const char *message)
 	// Ending the compression finishes the zlib stream and says whether any
 	// write failed. A stream that could not be written to its end cannot be
 	// read back past where it broke off: the file goes, the reason is said.
+	// a write that failed before is reported here, errno at its reason
 	errno = 0;
-	bool const finished = !message && (m_record_file->compress(0) == osd_file::error::NONE);
+	util::core_file &file = *m_record_file;
+	bool const ended = (file.compress(0) == osd_file::error::NONE) && (file.flush() == osd_file::error::NONE);
+	bool const finished = !message && ended;
 	if (!finished)
 	{
-		osd_printf_error("Could not write input recording %s: %s; the recording is removed\n", m_record_file->fullpath(), std::strerror(errno ? errno : ENOSPC));
-		m_record_file->remove_on_close();
+		int const reason = errno ? errno : ENOSPC;
+		// only a file this run made goes: a device or a link the user named is left
+		bool const removed = m_record_file->remove_if_created();
+		osd_printf_error("Could not write input recording %s: %s; %s\n", m_record_file->fullpath(), std::strerror(reason),
+				removed ? "the recording is removed" : "the file is left as it is");
 	}
 	m_record_file.reset();
 	if (message)

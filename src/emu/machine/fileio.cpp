@@ -225,6 +225,10 @@ osd_file::error emu_file::open_next()
 	// a host that could not even look (out of descriptors or memory) is the
 	// reason, not a later candidate that is not there
 	osd_file::error host_refused = osd_file::error::NONE;
+	// a name that is there but cannot be opened (a link in a loop) is said as
+	// that, not as missing, when no other candidate opens
+	osd_file::error plain_failed = osd_file::error::NONE;
+	int plain_errno = 0;
 	while (next_candidate())
 	{
 		std::size_t length = m_filename.size();
@@ -251,6 +255,11 @@ osd_file::error emu_file::open_next()
 				return result;
 			if ((result == osd_file::error::TOO_MANY_FILES) || (result == osd_file::error::OUT_OF_MEMORY))
 				host_refused = result;
+			else if ((result != osd_file::error::NOT_FOUND) && (plain_failed == osd_file::error::NONE))
+			{
+				plain_failed = result;
+				plain_errno = errno;
+			}
 		}
 
 		if (read_only)
@@ -260,7 +269,14 @@ osd_file::error emu_file::open_next()
 				return result;
 		}
 	}
-	return (host_refused != osd_file::error::NONE) ? host_refused : result;
+	if (host_refused != osd_file::error::NONE)
+		return host_refused;
+	if ((result == osd_file::error::NOT_FOUND) && (plain_failed != osd_file::error::NONE))
+	{
+		errno = plain_errno;
+		return plain_failed;
+	}
+	return result;
 }
 
 // The next combination of path elements, the first path turning fastest
@@ -307,16 +323,14 @@ void emu_file::close()
 	// a file that came out of an archive never takes the archive with it
 	bool const host_file = m_file && !m_zipdata && !m_fullpath.empty();
 
+	// only a file this open made goes: never one that was there before, a
+	// link or a device; one someone else already removed is what was asked for
+	if (m_remove_on_close && host_file)
+		static_cast<void>(m_file->remove_if_created());
 	m_zipfile.reset();
 	m_file.reset();
 	m_zipdata.reset();
 	m_ziplength = 0;
-
-	if (m_remove_on_close && host_file)
-	{
-		// a file someone else already removed is what was asked for
-		static_cast<void>(osd_file::remove(m_fullpath));
-	}
 	m_remove_on_close = false;
 	m_write_failed = false;
 
@@ -674,12 +688,7 @@ bool search_folders_all_missing(const std::string &searchpath)
 std::string open_failure_text(const emu_file &file)
 {
 	// a failure without a host reason was a name found nowhere
-	int const reason = errno ? errno : ENOENT;
-	// the host's reason for a FIFO or socket refused to a reader says too little
-	std::string const special = (reason == ENXIO) ? special_file_kind(file.fullpath()) : std::string();
-	if (!special.empty())
-		return file.fullpath() + ": not a regular file (" + special + ")";
-	return file.fullpath() + ": " + std::strerror(reason);
+	return file.fullpath() + ": " + osd_open_failure_reason(file.fullpath(), errno ? errno : ENOENT);
 }
 
 bool open_user_file(emu_file &file, const std::string &name)
@@ -694,16 +703,5 @@ bool open_user_file(emu_file &file, const std::string &name)
 
 std::string special_file_kind(const std::string &path)
 {
-	std::string host;
-	osd_subst_env(host, path);
-	std::error_code error;
-	switch (std::filesystem::status(host, error).type())
-	{
-	case std::filesystem::file_type::fifo: return "a FIFO";
-	case std::filesystem::file_type::socket: return "a socket";
-	case std::filesystem::file_type::directory: return "a folder";
-	case std::filesystem::file_type::character: return "a character device";
-	case std::filesystem::file_type::block: return "a block device";
-	default: return std::string();
-	}
+	return osd_special_file_kind(path);
 }

@@ -127,7 +127,7 @@ public:
 	int restrict_to_mediapath() const { return m_restrict_to_mediapath; }
 	void set_restrict_to_mediapath(int rtm) { m_restrict_to_mediapath = rtm; m_mediapath_prefixes_built = false; }
 	bool part_of_mediapath(std::string_view path);
-	// the next close deletes the file from disk
+	// the next close deletes the file from disk, if this open made it new
 	void remove_on_close() { m_remove_on_close = true; }
 	// For callers that open many names along the same paths in a short span
 	// (the media auditor): read-only opens remember, until this is called
@@ -145,6 +145,8 @@ public:
 	void close();
 
 	osd_file::error compress(int level);
+	// deletes at once the host file this open made new; anything else is left
+	bool remove_if_created() { return m_file && !m_zipdata && m_file->remove_if_created(); }
 
 	// The open file, a pending archive entry decompressed first; a fatal
 	// error when there is none.

@@ -76,6 +76,23 @@ mode_t default_mode()
 	return mode;
 }
 
+// The target's name, cut where the temporary name would pass the longest
+// name a folder takes, so that every name that fits the folder can be saved.
+std::string temporary_stem(const std::string &prefix)
+{
+	constexpr std::size_t NAME_BYTES_MAX = 255;
+	constexpr std::size_t ADDED = 1 + 8 + std::char_traits<char>::length(replacing_file::TEMP_SUFFIX);
+	std::string::size_type const sep = prefix.rfind('/');
+	std::size_t const start = (sep == std::string::npos) ? 0 : (sep + 1);
+	if (prefix.size() - start + ADDED <= NAME_BYTES_MAX)
+		return prefix;
+	std::size_t end = start + NAME_BYTES_MAX - ADDED;
+	// never inside a UTF-8 sequence
+	while ((end > start) && ((u8(prefix[end]) & 0xc0) == 0x80))
+		--end;
+	return prefix.substr(0, end);
+}
+
 // A new file only, under a name of its own: nothing found at the name, a
 // link, a pipe or another program's file, is ever opened. prefix names the
 // target, to which the tag and the suffix are added.
@@ -85,7 +102,7 @@ osd_file::error open_temporary(emu_file &file, const std::string &prefix, std::s
 	osd_file::error err = osd_file::error::ACCESS_DENIED;
 	for (int attempt = 0; attempt < 8; ++attempt)
 	{
-		name = prefix + '.' + unique_tag() + replacing_file::TEMP_SUFFIX;
+		name = temporary_stem(prefix) + '.' + unique_tag() + replacing_file::TEMP_SUFFIX;
 		errno = 0;
 		err = file.open(name);
 		if ((err == osd_file::error::NONE) || (errno != EEXIST))
@@ -110,6 +127,7 @@ replacing_file::~replacing_file()
 osd_file::error replacing_file::open(const std::string &name)
 {
 	m_error.clear();
+	m_linked = false;
 	std::string temp_name;
 	osd_file::error err = open_temporary(*m_file, name, temp_name);
 	if (err != osd_file::error::NONE)
@@ -137,6 +155,7 @@ osd_file::error replacing_file::open(const std::string &name)
 		return osd_file::error::NONE;
 
 	// the file a link names is replaced where it is, for a rename never crosses folders
+	m_linked = true;
 	u32 const flags = m_file->openflags() & ~OPEN_FLAG_CREATE_PATHS;
 	discard();
 	m_file = std::make_unique<emu_file>(emu_file::empty_t(), flags);
@@ -160,7 +179,10 @@ bool replacing_file::refuse_target()
 		return true;
 	}
 	if (!S_ISREG(info.st_mode))
-		m_error = util::string_format("Error replacing %s: it is not a regular file", m_target);
+	{
+		std::string const kind = osd_special_file_kind(m_target);
+		m_error = util::string_format("Error replacing %s: it is not a regular file%s", m_target, kind.empty() ? std::string() : " (" + kind + ")");
+	}
 	else if (!(info.st_mode & S_IWUSR) || (::access(m_target.c_str(), W_OK) != 0))
 		m_error = util::string_format("Error replacing %s: it is read-only", m_target);
 	else
@@ -250,6 +272,13 @@ bool replacing_file::write_with(const char *searchpath, u32 openflags, const std
 bool replacing_file::keep_aside(const std::string &path, std::string &kept)
 {
 	std::string const host = host_path(path);
+	// only a file is moved: a folder, device or link is the user's to keep where it is
+	struct stat info;
+	if ((::lstat(host.c_str(), &info) == 0) && !S_ISREG(info.st_mode))
+	{
+		kept = "it is not a regular file";
+		return false;
+	}
 	for (int attempt = 0; attempt < 10; ++attempt)
 	{
 		std::string const suffix = attempt ? util::string_format(".bad%d", attempt) : std::string(".bad");

@@ -31,6 +31,8 @@ public:
 	emu_file &file() { return *m_file; }
 	// the file a commit replaces, once open
 	const std::string &target() const { return m_target; }
+	// whether the name opened is a link, which names the target
+	bool target_linked() const { return m_linked; }
 
 	// Finishes, flushes and stores the temporary file, closes it and renames
 	// it over the target, then stores the folder. Up to the rename, any
@@ -54,7 +56,7 @@ public:
 	// the same with what write writes into the file
 	static bool write_with(const char *searchpath, u32 openflags, const std::string &name, const std::function<void (emu_file &)> &write, std::string &error);
 
-	// Moves a file that does not load out of the way of the next write, to
+	// Moves a regular file that does not load out of the way of the next write, to
 	// the first free name of path.bad, path.bad1 ... path.bad9 (never over
 	// one); false, with the host's reason in kept, when it cannot. kept is
 	// the name it was given otherwise.
@@ -72,6 +74,7 @@ private:
 	std::unique_ptr<emu_file> m_file;
 	std::string m_target;
 	std::string m_error;
+	bool m_linked = false;
 };
 
 #endif // VEXO_EMU_REPLACEFILE_H

@@ -17,6 +17,7 @@
 
 #include "osdepend.h"
 
+#include "osdfile.h"
 #include "strformat.h"
 #include "wavwrite.h"
 #include "xmlfile.h"
@@ -212,7 +213,8 @@ const stream_sample_t *sound_stream::output_since_last_update(int outputnum, int
 {
 	update();
 	numsamples = m_output_sampindex - m_output_update_sampindex;
-	return &m_output[outputnum].m_buffer[std::size_t(m_output_update_sampindex - m_output_base_sampindex)];
+	// a stream of no rate has made no buffer, and has no sample to point at
+	return m_output[outputnum].m_buffer.data() + std::size_t(m_output_update_sampindex - m_output_base_sampindex);
 }
 
 void sound_stream::set_sample_rate(int new_rate)
@@ -819,9 +821,9 @@ void sound_manager::start_recording()
 	if (!name || !*name || m_wavfile)
 		return;
 	errno = 0;
-	m_wavfile = wav_open(name, m_machine.sample_rate(), 2);
+	m_wavfile = wav_open(name, m_machine.sample_rate(), 2, true);
 	if (!m_wavfile)
-		osd_printf_error("Could not create WAV file %s: %s\n", name, std::strerror(errno ? errno : EIO));
+		osd_printf_error("Could not create WAV file %s: %s\n", name, osd_open_failure_reason(name, errno ? errno : EIO));
 }
 
 void sound_manager::stop_recording()

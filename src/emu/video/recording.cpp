@@ -64,8 +64,10 @@ public:
 
 	bool initialize(running_machine &machine, std::unique_ptr<emu_file> &&file, const bitmap_rgb32 &snap_bitmap)
 	{
-		// the writer makes the file anew under the same name
+		// the writer makes the file anew under the same name, as its own when
+		// this run made it, so that a movie that fails at once is removed
 		std::string const path = file->fullpath();
+		(void)file->remove_if_created();
 		file.reset();
 
 		avi_file::movie_info info;
@@ -93,8 +95,7 @@ public:
 				osd_printf_error("Error creating AVI: %s: %s: %s\n", avi_file::error_string(error), path, std::strerror(errno));
 			else
 				osd_printf_error("Error creating AVI: %s\n", avi_file::error_string(error));
-			// a movie that never got its headers is no movie
-			std::remove(path.c_str());
+			// a movie that never got its headers is removed by the writer, if it made the file
 			return false;
 		}
 		return true;

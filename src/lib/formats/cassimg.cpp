@@ -2,6 +2,8 @@
 
 #include "wavfile.h"
 
+#include "osdfile.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -416,7 +418,7 @@ void cassette_get_info(cassette_image *cassette, CassetteInfo *info)
 
 void cassette_dump(cassette_image *cassette, const char *filename)
 {
-	std::FILE *const f = std::fopen(filename, "wb");
+	std::FILE *const f = osd_file::open_stream(filename, "wb", OPEN_FLAG_DEVICE);
 	if (!f)
 		return;
 	const io_generic saved_io = cassette->io;

@@ -128,12 +128,21 @@ u32 avi_file_impl::first_sample_in_frame(u32 framenum) const
 //  chunk writing
 //-------------------------------------------------
 
+// A short write is carried on from where it stopped, so that a full disk
+// or a size limit fails with the host's reason in errno.
 error avi_file_impl::write_at(u64 offset, const void *data, u32 length)
 {
-	u32 actual = 0;
-	const osd_file::error err = m_file->write(data, offset, length, actual);
-	if ((err != osd_file::error::NONE) || (actual != length))
-		return error::WRITE_ERROR;
+	const u8 *bytes = static_cast<const u8 *>(data);
+	while (length)
+	{
+		u32 actual = 0;
+		const osd_file::error err = m_file->write(bytes, offset, length, actual);
+		if ((err != osd_file::error::NONE) || (actual == 0) || (actual > length))
+			return error::WRITE_ERROR;
+		bytes += actual;
+		offset += actual;
+		length -= actual;
+	}
 	return error::NONE;
 }
 
@@ -842,9 +851,9 @@ avi_file::error avi_file::create(const std::string &filename, const movie_info &
 	{
 		err = error::NO_MEMORY;
 	}
-	osdfile.reset();
-	// the half-written file goes if it can; the error that stopped it is the one reported
-	(void)osd_file::remove(filename);
+	// a half-written file this open made goes; the error that stopped it is the one reported
+	if (osdfile)
+		(void)osdfile->remove_if_created();
 	return err;
 }
 

@@ -188,7 +188,13 @@ public:
 	error write_initial_headers();
 
 	// Closes the file without finishing it (after a failed create).
-	void abandon() { m_file.reset(); }
+	// a file the writer made goes; one that was there is left as it is
+	void abandon()
+	{
+		if (m_file)
+			(void)m_file->remove_if_created();
+		m_file.reset();
+	}
 
 private:
 	enum class mode { READ = 1, WRITE = 2 };

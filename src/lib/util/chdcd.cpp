@@ -4,6 +4,7 @@
 #include "chdcd.h"
 
 #include "corefile.h"
+#include "osdfile.h"
 
 #include <algorithm>
 #include <array>
@@ -112,12 +113,36 @@ std::string get_file_path(const std::string &path)
 	return (end == std::string::npos) ? std::string() : path.substr(0, end + 1);
 }
 
-u64 get_file_size(const std::string &filename)
+// A sheet's or a track's file, which is a regular file: a folder or a device
+// would read as a disc of whatever it gives. Why it does not open is said.
+bool open_regular(const std::string &filename, util::core_file::ptr &file)
+{
+	std::string const kind = osd_special_file_kind(filename);
+	if (!kind.empty())
+	{
+		std::printf("ERROR: %s is not a regular file (%s)\n", filename.c_str(), kind.c_str());
+		return false;
+	}
+	errno = 0;
+	if (util::core_file::open(filename, OPEN_FLAG_READ, file) != osd_file::error::NONE)
+	{
+		std::printf("ERROR: could not open %s: %s\n", filename.c_str(), osd_open_failure_reason(filename, errno).c_str());
+		return false;
+	}
+	return true;
+}
+
+// the size of a track's data file, which holds at least one byte; false, said, otherwise
+bool data_file_size(const std::string &filename, u64 &size)
 {
 	util::core_file::ptr file;
-	if (util::core_file::open(filename, OPEN_FLAG_READ, file) != osd_file::error::NONE)
-		return 0;
-	return file->size();
+	if (!open_regular(filename, file))
+		return false;
+	size = file->size();
+	if (size != 0)
+		return true;
+	std::printf("ERROR: data file %s is empty\n", filename.c_str());
+	return false;
 }
 
 // big-endian fields; false when the file ends first
@@ -162,11 +187,8 @@ u32 le16(const u8 *bytes)
 u32 parse_wav_sample(const std::string &filename, u32 &dataoffs)
 {
 	util::core_file::ptr file;
-	if (util::core_file::open(filename, OPEN_FLAG_READ, file) != osd_file::error::NONE)
-	{
-		std::printf("ERROR: could not open (%s)\n", filename.c_str());
+	if (!open_regular(filename, file))
 		return 0;
-	}
 	u8 buf[4];
 	u32 offset = file->read(buf, 4);
 	if (offset < 4)
@@ -308,7 +330,12 @@ u32 bytes_per_frame(const cdrom_track_info &track) { return track.datasize + tra
 
 struct line_reader
 {
-	explicit line_reader(const char *path) : file(std::fopen(path, "rt")) { }
+	// a FIFO, folder or device is refused, as the file layer refuses them
+	explicit line_reader(const char *path) : file(osd_file::open_stream(path, "r"))
+	{
+		if (!file)
+			std::printf("ERROR: could not open %s: %s\n", path, osd_open_failure_reason(path, errno).c_str());
+	}
 	~line_reader() { if (file) std::fclose(file); }
 	line_reader(const line_reader &) = delete;
 	line_reader &operator=(const line_reader &) = delete;
@@ -537,12 +564,9 @@ chd_error chdcd_parse_cue(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 		if (source.offset != 0)
 			continue;
 
-		u64 const filesize = get_file_size(source.fname);
-		if (filesize == 0)
-		{
-			std::printf("ERROR: couldn't find bin file [%s]\n", source.fname.c_str());
+		u64 filesize = 0;
+		if (!data_file_size(source.fname, filesize))
 			return CHDERR_FILE_NOT_FOUND;
-		}
 		u32 const bytes = bytes_per_frame(track);
 		if (trk == int(outtoc.numtrks) - 1)
 		{
@@ -794,7 +818,10 @@ chd_error chdcd_parse_gdi(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 		}
 		source.offset = 0;
 		source.fname = path + name;
-		u64 const frames = get_file_size(source.fname) / framesize;
+		u64 filesize = 0;
+		if (!data_file_size(source.fname, filesize))
+			return CHDERR_FILE_NOT_FOUND;
+		u64 const frames = filesize / framesize;
 		if (frames > ~u32(0))
 		{
 			std::printf("ERROR: track %u has more frames than a disc can number (line %u)\n", trknum + 1, infile.number);
@@ -832,7 +859,7 @@ chd_error chdcd_parse_gdi(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 chd_error chdcd_parse_nero(const char *tocfname, cdrom_toc &outtoc, chdcd_track_input_info &outinfo)
 {
 	util::core_file::ptr infile;
-	if (util::core_file::open(tocfname, OPEN_FLAG_READ, infile) != osd_file::error::NONE)
+	if (!open_regular(tocfname, infile))
 		return CHDERR_FILE_NOT_FOUND;
 	u64 const filesize = infile->size();
 
@@ -958,7 +985,7 @@ chd_error chdcd_parse_nero(const char *tocfname, cdrom_toc &outtoc, chdcd_track_
 chd_error chdcd_parse_iso(const char *tocfname, cdrom_toc &outtoc, chdcd_track_input_info &outinfo)
 {
 	util::core_file::ptr infile;
-	if (util::core_file::open(tocfname, OPEN_FLAG_READ, infile) != osd_file::error::NONE)
+	if (!open_regular(tocfname, infile))
 		return CHDERR_FILE_NOT_FOUND;
 	u64 const size = infile->size();
 
@@ -1010,13 +1037,22 @@ chd_error chdcd_parse_toc(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 	std::string const name = lower_case((slash == std::string::npos) ? path : path.substr(slash + 1));
 	auto const has = [&name] (const char *extension) { return name.find(extension) != std::string::npos; };
 
+	chd_error result;
 	if (has(".gdi"))
-		return chdcd_parse_gdi(tocfname, outtoc, outinfo);
-	if (has(".cue"))
-		return chdcd_parse_cue(tocfname, outtoc, outinfo);
-	if (has(".nrg"))
-		return chdcd_parse_nero(tocfname, outtoc, outinfo);
-	if (has(".iso") || has(".cdr") || has(".toast"))
-		return chdcd_parse_iso(tocfname, outtoc, outinfo);
-	return chdcd_parse_cdrdao(tocfname, outtoc, outinfo);
+		result = chdcd_parse_gdi(tocfname, outtoc, outinfo);
+	else if (has(".cue"))
+		result = chdcd_parse_cue(tocfname, outtoc, outinfo);
+	else if (has(".nrg"))
+		result = chdcd_parse_nero(tocfname, outtoc, outinfo);
+	else if (has(".iso") || has(".cdr") || has(".toast"))
+		result = chdcd_parse_iso(tocfname, outtoc, outinfo);
+	else
+		result = chdcd_parse_cdrdao(tocfname, outtoc, outinfo);
+	// an empty or cut sheet describes no disc
+	if ((result == CHDERR_NONE) && (outtoc.numtrks == 0))
+	{
+		std::printf("ERROR: %s describes no track\n", tocfname);
+		result = CHDERR_INVALID_DATA;
+	}
+	return result;
 }

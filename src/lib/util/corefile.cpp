@@ -53,6 +53,7 @@ public:
 	osd_file::error flush() override { return m_file.flush(); }
 	// closing stays with the owner
 	osd_file::error sync() override { return m_file.sync(); }
+	bool remove_if_created() override { return m_file.remove_if_created(); }
 
 private:
 	core_file &m_file;
@@ -520,6 +521,11 @@ public:
 	osd_file::error flush() override;
 	osd_file::error sync() override;
 	osd_file::error close() override;
+	bool remove_if_created() override
+	{
+		osd_file *const host = m_file ? m_file.get() : m_closed.get();
+		return host && host->remove_if_created();
+	}
 
 private:
 	struct zlib_state
@@ -546,6 +552,8 @@ private:
 	osd_file::error stop_compression();
 
 	osd_file::ptr m_file;
+	// a closed host file still knows whether its open made it
+	osd_file::ptr m_closed;
 	osd_file::error m_write_error = osd_file::error::NONE;
 	int m_write_errno = 0;
 	int m_read_errno = 0;
@@ -855,7 +863,7 @@ osd_file::error core_osd_file::close()
 		result = closed;
 		reason = errno;
 	}
-	m_file.reset();
+	m_closed = std::move(m_file);
 	errno = reason;
 	return result;
 }
@@ -911,14 +919,15 @@ osd_file::error core_osd_file::stop_compression()
 
 osd_file::error core_osd_file::compress(int level)
 {
-	const u32 flags = open_flags();
-	if ((flags & OPEN_FLAG_READ) && (flags & OPEN_FLAG_WRITE))
-		return osd_file::error::INVALID_ACCESS;
-
 	if (level == 0 && m_zlib)
 		return stop_compression();
 	if (level <= 0 || m_zlib)
 		return osd_file::error::NONE;
+
+	// a file both read and written cannot be compressed (level 0 asks nothing of it)
+	const u32 flags = open_flags();
+	if ((flags & OPEN_FLAG_READ) && (flags & OPEN_FLAG_WRITE))
+		return osd_file::error::INVALID_ACCESS;
 
 	// a loaded file is served from memory: nothing left to stream through zlib
 	if (!m_file || is_loaded())

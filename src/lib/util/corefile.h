@@ -75,6 +75,9 @@ public:
 	// first failure on the way, after which the file reads and writes
 	// nothing; a file without a host file only flushes.
 	virtual osd_file::error close() { return flush(); }
+	// Deletes the host file this open made new (see osd_file), closed or
+	// not; nothing else is ever removed. True when it went.
+	virtual bool remove_if_created() { return false; }
 
 	template <typename Format, typename... Params>
 	int printf(Format &&fmt, Params &&... args)

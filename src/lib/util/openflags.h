@@ -11,6 +11,7 @@ constexpr u32 OPEN_FLAG_CREATE = 0x0004;        // create or truncate; sockets l
 constexpr u32 OPEN_FLAG_CREATE_PATHS = 0x0008;  // with OPEN_FLAG_CREATE: make missing parent directories
 constexpr u32 OPEN_FLAG_NO_PRELOAD = 0x0010;    // leave an archive entry compressed until it is first read
 constexpr u32 OPEN_FLAG_EXCLUSIVE = 0x0020;     // with OPEN_FLAG_CREATE: only a new file, never through a link, for its owner alone
+constexpr u32 OPEN_FLAG_DEVICE = 0x0040;        // a character or block device is taken for a stream or a file being made
 constexpr u32 OPEN_FLAG_NO_BOM = 0x0100;        // core files: write no byte-order mark at position 0
 constexpr u32 OPEN_FLAG_HAS_CRC = 0x10000;      // search archives by the expected CRC as well as by name
 

@@ -1,6 +1,7 @@
 #include "wavwrite.h"
 
 #include "coretypes.h"
+#include "osdfile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +23,7 @@ struct wav_file
 	int failure_errno = 0;          // the host's reason for that first failure
 	std::vector<u8> buffer;         // the block being converted, kept between calls
 	std::string path;               // to remove a file that never got its header
+	bool made = false;              // whether the open made the file, which alone may be removed
 };
 
 namespace {
@@ -125,37 +126,23 @@ void write_block(wav_file &wav, std::size_t count)
 }
 
 // A FIFO at the name would hold the open until something reads it, and the
-// header could never be written back into one.
-std::FILE *open_output(const char *filename)
+// header could never be written back into one; a device takes what it is given.
+std::FILE *open_output(const char *filename, bool create_folders, bool &made)
 {
-	int const fd = ::open(filename, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
-	if (fd < 0)
-		return nullptr;
-	struct stat info;
-	if ((::fstat(fd, &info) != 0) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))
-	{
-		::close(fd);
-		errno = ENXIO;
-		return nullptr;
-	}
-	::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-	std::FILE *const file = ::fdopen(fd, "wb");
-	if (!file)
-		::close(fd);
-	return file;
+	return osd_file::open_stream(filename, "wb", OPEN_FLAG_DEVICE | (create_folders ? OPEN_FLAG_CREATE_PATHS : 0), &made);
 }
 
 } // anonymous namespace
 
 
-wav_file *wav_open(const char *filename, int sample_rate, int channels)
+wav_file *wav_open(const char *filename, int sample_rate, int channels, bool create_folders)
 {
 	if (!filename)
 		return nullptr;
 	wav_file *const wav = new (std::nothrow) wav_file;
 	if (!wav)
 		return nullptr;
-	wav->file = open_output(filename);
+	wav->file = open_output(filename, create_folders, wav->made);
 	if (!wav->file)
 	{
 		delete wav;
@@ -195,15 +182,19 @@ bool wav_close(wav_file *wav)
 	const u32 end = tell32(*wav);
 	seek_and_write(*wav, wav->total_offs, end - wav->total_offs - 4);
 	seek_and_write(*wav, wav->data_offs, end - wav->data_offs - 4);
+	if (std::fflush(wav->file) != 0)
+		fail(*wav, errno);
+
+	// a file without a whole header is no WAV: nothing of the recording is
+	// lost with it, and only one this writer made goes
+	struct stat st;
+	if (wav->failed && wav->made && (::fstat(::fileno(wav->file), &st) == 0) && (u64(st.st_size) < u64(wav->data_offs) + 4))
+		(void)osd_file::remove_stream_file(wav->path, wav->file);
 	if (std::fclose(wav->file) != 0)
 		fail(*wav, errno);
 
 	const bool ok = !wav->failed;
 	const int reason = wav->failure_errno;
-	// a file without a whole header is no WAV: nothing of the recording is lost with it
-	struct stat st;
-	if (!ok && (::stat(wav->path.c_str(), &st) == 0) && S_ISREG(st.st_mode) && (u64(st.st_size) < u64(wav->data_offs) + 4))
-		std::remove(wav->path.c_str());
 	delete wav;
 	if (!ok)
 		errno = reason;

@@ -9,8 +9,9 @@
 struct wav_file;
 
 // Creates (truncates) the file and writes the 44-byte header with both size
-// fields 0; null when the file cannot be opened.
-wav_file *wav_open(const char *filename, int sample_rate, int channels);
+// fields 0; null, errno at the reason, when the file cannot be opened (a
+// folder, FIFO or socket is refused). create_folders makes the folders on the way.
+wav_file *wav_open(const char *filename, int sample_rate, int channels, bool create_folders = false);
 
 // Fixes the two size fields, closes the file and frees the object. False when
 // any write, seek, flush or close on the file failed since it was opened, so

@@ -165,8 +165,11 @@ TEST(DebuggerInput, InputTypesOnTheKeyboardPortAndDumpkbdShowsItsKeys)
 	EXPECT_EQ(lines(), sys.command("dumpkbd \"" + path + "\""));
 	EXPECT_EQ(description + "\n", read_file(path));
 	EXPECT_EQ(description + "\n", sys.command_text("dumpkbd")) << "it ends in a line feed of its own";
-	std::string const bad = sys.dir() / "none/keys.txt";
-	EXPECT_EQ(lines({ "Cannot open \"" + bad + "\"" }), sys.command("dumpkbd \"" + bad + "\""));
+	// the folders on the way are made; a file in the way is said with the host's reason
+	EXPECT_EQ(lines(), sys.command("dumpkbd \"" + (sys.dir() / "none/keys.txt") + "\""));
+	EXPECT_EQ(description + "\n", read_file(sys.dir() / "none/keys.txt"));
+	std::string const bad = path + "/keys.txt";
+	EXPECT_EQ(lines({ "Error opening file '" + bad + "': Not a directory" }), sys.command("dumpkbd \"" + bad + "\""));
 }
 
 TEST(DebuggerImages, MountAndUnmountByBriefName)

@@ -130,7 +130,7 @@ TEST(DebuggerMemCommands, SaveAndLoadMoveRawUnits)
 	EXPECT_EQ(lines{ "Invalid length '0' (must be 1 to 5000 from address B000)" }, sys.command("load \"" + four + "\",b000,0"));
 	EXPECT_EQ(lines{ "Length specified too large, load failed" }, sys.command("load \"" + four + "\",fffe"));
 
-	EXPECT_EQ(lines{ "Error opening file 'nosuch.bin'" }, sys.command("load nosuch.bin,0"));
+	EXPECT_EQ(lines{ "Error opening file 'nosuch.bin': No such file or directory" }, sys.command("load nosuch.bin,0"));
 	// a pipe is no file to load: it is refused before anything is read
 	int pipe_ends[2];
 	ASSERT_EQ(0, ::pipe(pipe_ends));
@@ -144,10 +144,13 @@ TEST(DebuggerMemCommands, SaveAndLoadMoveRawUnits)
 	EXPECT_EQ(lines{ "Data loaded successfully to memory : 0xC000 to 0xFFFF" }, sys.command("load /dev/zero,c000,4000"));
 	EXPECT_EQ(0, sys.main_ram()[0xc000]);
 	EXPECT_EQ(0, sys.main_ram()[0xffff]);
-	EXPECT_EQ(lines{ "Error opening file '" + (dir / "none/x.bin") + "'" }, sys.command("save \"" + (dir / "none/x.bin") + "\",0,1"));
+	// the folders on the way are made; a file in the way is said with the host's reason
+	EXPECT_EQ(lines{ "Data saved successfully" }, sys.command("save \"" + (dir / "none/x.bin") + "\",0,1"));
+	EXPECT_EQ(1U, contents(dir / "none/x.bin").size());
+	EXPECT_EQ(lines{ "Error opening file '" + four + "/x.bin': Not a directory" }, sys.command("save \"" + four + "/x.bin\",0,1"));
 	if (std::ifstream("/dev/full"))
 	{
-		EXPECT_EQ(lines{ "Error writing file '/dev/full'" }, sys.command("save \"/dev/full\",0,10000"));
+		EXPECT_EQ(lines{ "Error writing file '/dev/full': No space left on device" }, sys.command("save \"/dev/full\",0,10000"));
 	}
 }
 
@@ -188,7 +191,8 @@ TEST(DebuggerMemCommands, DumpsMatchPython)
 	EXPECT_EQ(lines{ "Invalid width! (must be 1,2,4 or 8)" }, sys.command("dump x,0,10,3"));
 	EXPECT_EQ(lines{ "Invalid row size! (must be a positive multiple of 4)" }, sys.command("dump x,0,10,4,1,6"));
 	EXPECT_EQ(lines{ "Invalid row size! (must be a positive multiple of 1)" }, sys.command("dump x,0,10,1,1,0"));
-	EXPECT_EQ(lines{ "Error opening file '" + (dir / "none/d.txt") + "'" }, sys.command("dump \"" + (dir / "none/d.txt") + "\",0,10"));
+	EXPECT_EQ(lines{ "Data dumped successfully" }, sys.command("dump \"" + (dir / "none/d.txt") + "\",0,10"));
+	EXPECT_FALSE(contents(dir / "none/d.txt").empty());
 }
 
 TEST(DebuggerMemCommands, MemdumpListsEveryHandler)
@@ -203,7 +207,8 @@ TEST(DebuggerMemCommands, MemdumpListsEveryHandler)
 		EXPECT_NE(std::string::npos, text.find(header)) << header;
 	EXPECT_NE(std::string::npos, text.find("0000 - ffff: ")) << text;
 	std::string const blocked = dir / "none/map.log";
-	EXPECT_EQ((lines{ "Dumping memory to " + blocked, "Error opening file '" + blocked + "'" }), sys.command("memdump \"" + blocked + "\""));
+	EXPECT_EQ((lines{ "Dumping memory to " + blocked }), sys.command("memdump \"" + blocked + "\""));
+	EXPECT_NE(std::string::npos, contents(blocked).find("0000 - ffff: "));
 }
 
 // Every address shift in both byte orders: Python's struct writes eight
@@ -601,7 +606,9 @@ TEST(DebuggerMemCommands, TracesFoldLoopsAndStartAtAddressZero)
 
 	EXPECT_EQ(lines{ "Invalid flag ''" }, sys.command("trace x,:maincpu,noloop||logerror"));
 	EXPECT_EQ(lines{ "Invalid flag 'fast'" }, sys.command("trace x,:maincpu,fast"));
-	EXPECT_EQ(lines{ "Error opening file '" + (dir / "none/t.tr") + "'" }, sys.command("trace \"" + (dir / "none/t.tr") + "\""));
+	EXPECT_EQ(lines{ "Tracing CPU ':maincpu' to file " + (dir / "none/t.tr") }, sys.command("trace \"" + (dir / "none/t.tr") + "\""));
+	EXPECT_EQ(lines{ "Stopped tracing on CPU ':maincpu'" }, sys.command("trace off"));
+	EXPECT_TRUE(std::filesystem::is_regular_file(dir / "none/t.tr"));
 }
 
 // A loop of three instructions run five times: two passes written, the other
@@ -769,7 +776,8 @@ TEST(DebuggerMemCommands, CheatsOfANamedCpuAndTheirXml)
 	// the action writes the start value back
 	EXPECT_EQ(lines(), sys.command(":subcpu.ppb@9000=10"));
 	EXPECT_EQ(0x10, sys.sub_ram()[0x9000]);
-	EXPECT_EQ(lines{ "Error opening file '" + (dir / "none/c.xml") + "'" }, sys.command("cheatlist \"" + (dir / "none/c.xml") + "\""));
+	EXPECT_EQ(lines(), sys.command("cheatlist \"" + (dir / "none/c.xml") + "\""));
+	EXPECT_TRUE(std::filesystem::is_regular_file(dir / "none/c.xml"));
 }
 
 // Cheatinit over a map of 150 RAM entries of 4 bytes, two more sharing one

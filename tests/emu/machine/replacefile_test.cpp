@@ -117,11 +117,11 @@ TEST(ReplacingFile, ACommitEndsADeflatedStreamAndReplacesTheFile)
 // rename would put a plain file in its place.
 TEST(ReplacingFile, ATargetThatIsNoRegularFileIsRefusedAndLeftAsItWas)
 {
-	struct odd_case { const char *what; bool (*make)(const std::string &path); bool (*still)(const std::string &path); };
+	struct odd_case { const char *what; const char *said; bool (*make)(const std::string &path); bool (*still)(const std::string &path); };
 	const odd_case cases[] = {
-		{ "folder", [] (const std::string &path) { return std::filesystem::create_directory(path); },
+		{ "folder", "a folder", [] (const std::string &path) { return std::filesystem::create_directory(path); },
 				[] (const std::string &path) { return std::filesystem::is_directory(path); } },
-		{ "pipe", [] (const std::string &path) { return ::mkfifo(path.c_str(), 0600) == 0; },
+		{ "pipe", "a FIFO", [] (const std::string &path) { return ::mkfifo(path.c_str(), 0600) == 0; },
 				[] (const std::string &path) { return std::filesystem::is_fifo(path); } },
 	};
 	for (const odd_case &c : cases)
@@ -144,7 +144,7 @@ TEST(ReplacingFile, ATargetThatIsNoRegularFileIsRefusedAndLeftAsItWas)
 				ASSERT_TRUE(c.make(target));
 				EXPECT_FALSE(out.commit());
 			}
-			EXPECT_EQ("Error replacing " + target + ": it is not a regular file", out.error());
+			EXPECT_EQ("Error replacing " + target + ": it is not a regular file (" + c.said + ")", out.error());
 			EXPECT_TRUE(c.still(target));
 			EXPECT_EQ(NONE_LEFT, temporaries_beside(target));
 		}

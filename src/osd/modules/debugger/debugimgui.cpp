@@ -6,6 +6,8 @@
 #include "debugimgui.h"
 
 #include "osdmodkinds.h"
+#include "osdobj_common.h"
+#include "osdwindow.h"
 
 #include "debug/debugcon.h"
 #include "debug/debugcpu.h"
@@ -333,7 +335,7 @@ void debug_imgui::init_debugger(running_machine &machine)
 	if (m_font_name != "auto")
 	{
 		// ImGui takes a file it cannot open for a fault of the program
-		std::FILE *const file = std::fopen(m_font_name.c_str(), "rb");
+		std::FILE *const file = osd_file::open_stream(m_font_name, "rb");
 		if (file)
 		{
 			std::fclose(file);
@@ -369,6 +371,15 @@ void debug_imgui::ui_target_size(std::uint16_t &width, std::uint16_t &height) co
 	const render_target *const target = m_machine->render().ui_target();
 	width = target ? std::uint16_t(target->width()) : 0;
 	height = target ? std::uint16_t(target->height()) : 0;
+	// Until the machine draws its first frame the target has no size, and
+	// ImGui finds nothing under a pointer outside its display: the window's
+	// own size, in whose pixels the pointer comes, stands in for it.
+	if ((!width || !height) && !osd_common_t::s_window_list.empty())
+	{
+		const osd_dim size = osd_common_t::s_window_list.front()->get_size();
+		width = std::uint16_t(std::clamp(size.width, 0, 0xffff));
+		height = std::uint16_t(std::clamp(size.height, 0, 0xffff));
+	}
 }
 
 void debug_imgui::frame(std::uint16_t width, std::uint16_t height)
@@ -407,6 +418,9 @@ void debug_imgui::wait_for_debugger(device_t &device, bool firststop)
 		m_running = false;
 	}
 	m_hide = false;
+	// the machine polls the host's pointer once a frame, and a stop runs no
+	// frame: the debugger polls it itself, or no click would reach its windows
+	m_machine->osd().input_update();
 	handle_mouse();
 	handle_keys();
 	handle_console(m_machine);
@@ -461,6 +475,15 @@ void debug_imgui::handle_keys()
 			io.KeysDown[typed.second] = false;
 	while (!typed_last && m_machine->ui_input().pop_event(&event))
 	{
+		// a click shorter than a pass is let go of by the next sample: its
+		// press holds for this pass, so that ImGui sees the click
+		if (event.kind == ui_event_kind::MOUSE_DOWN)
+		{
+			m_mouse_button = true;
+			m_mouse_x = event.mouse_x;
+			m_mouse_y = event.mouse_y;
+			continue;
+		}
 		if (event.kind != ui_event_kind::CHAR)
 			continue;
 		m_key_char = std::uint8_t(event.ch);

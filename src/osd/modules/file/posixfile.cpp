@@ -2,6 +2,8 @@
 #include "posixfile.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <new>
 
 #include <fcntl.h>
@@ -11,10 +13,22 @@
 
 namespace {
 
+// Whether the name still names the file open on fd: the same device and
+// inode, and no link put in its place since.
+bool names_open_file(const std::string &path, int fd)
+{
+	struct stat opened, named;
+	return (::fstat(fd, &opened) == 0) && (::lstat(path.c_str(), &named) == 0) && S_ISREG(named.st_mode) &&
+			(opened.st_dev == named.st_dev) && (opened.st_ino == named.st_ino);
+}
+
 class posix_osd_file final : public osd_file
 {
 public:
-	explicit posix_osd_file(int fd) noexcept : m_fd(fd) { }
+	posix_osd_file(int fd, std::string &&made, const struct stat &st) noexcept
+		: m_fd(fd), m_made(std::move(made)), m_device(st.st_dev), m_inode(st.st_ino)
+	{
+	}
 	~posix_osd_file() override
 	{
 		if (m_fd >= 0)
@@ -59,6 +73,18 @@ public:
 		return error::NONE;
 	}
 
+	// known by device and inode, so that it can go after close too
+	bool remove_if_created() override
+	{
+		struct stat named;
+		if (m_made.empty() || (::lstat(m_made.c_str(), &named) != 0) || !S_ISREG(named.st_mode) ||
+				(named.st_dev != m_device) || (named.st_ino != m_inode))
+			return false;
+		const bool removed = ::unlink(m_made.c_str()) == 0;
+		m_made.clear();
+		return removed;
+	}
+
 	// the descriptor is gone whatever close says, so it is never retried
 	error close() override
 	{
@@ -71,7 +97,80 @@ public:
 
 private:
 	int m_fd;
+	// the name of the file this open made new, while it may still go
+	std::string m_made;
+	dev_t m_device;
+	ino_t m_inode;
 };
+
+// Opens dst, making its folders first when the flags ask. A create that
+// may replace a file tries for a new one first, so that made tells whether
+// the file is this open's own: only that may be removed after a failure.
+int open_host_path(const std::string &dst, int access, mode_t mode, u32 openflags, bool &made)
+{
+	const auto attempt = [&] () -> int
+	{
+		made = false;
+		if (access & O_EXCL)
+		{
+			const int fresh = ::open(dst.c_str(), access | O_CLOEXEC, mode);
+			made = fresh >= 0;
+			return fresh;
+		}
+		if (access & O_CREAT)
+		{
+			const int before = errno;
+			const int fresh = ::open(dst.c_str(), (access & ~O_TRUNC) | O_EXCL | O_CLOEXEC, mode);
+			if ((fresh >= 0) || (errno != EEXIST))
+			{
+				made = fresh >= 0;
+				return fresh;
+			}
+			// the name was there: no reason of this open's to report
+			errno = before;
+		}
+		return ::open(dst.c_str(), access | O_CLOEXEC, mode);
+	};
+
+	int fd = attempt();
+	if (fd >= 0)
+		return fd;
+	const int first_errno = errno;
+	const std::string::size_type sep = dst.rfind('/');
+	if ((openflags & OPEN_FLAG_CREATE) && (openflags & OPEN_FLAG_CREATE_PATHS) && (sep != std::string::npos) && (sep != 0))
+	{
+		if (create_path_recursive(dst.substr(0, sep)) == osd_file::error::NONE)
+			return attempt();
+	}
+	errno = first_errno;
+	return -1;
+}
+
+// What an fopen mode asks of the open: a text of r, w or a, then + and b
+// in any order; false for anything else.
+bool stream_access(const char *mode, int &access, bool &truncate)
+{
+	if (!mode || !*mode)
+		return false;
+	bool update = false;
+	for (const char *c = mode + 1; *c; ++c)
+	{
+		if (*c == '+')
+			update = true;
+		else if (*c != 'b')
+			return false;
+	}
+	truncate = false;
+	switch (mode[0])
+	{
+	case 'r': access = update ? O_RDWR : O_RDONLY; break;
+	// truncated only once it is known to be a regular file
+	case 'w': access = (update ? O_RDWR : O_WRONLY) | O_CREAT; truncate = true; break;
+	case 'a': access = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+	default: return false;
+	}
+	return true;
+}
 
 osd_file::error open_plain(const std::string &path, u32 openflags, osd_file::ptr &file, u64 &filesize)
 {
@@ -104,23 +203,10 @@ osd_file::error open_plain(const std::string &path, u32 openflags, osd_file::ptr
 	std::string dst;
 	osd_subst_env(dst, path);
 
-	int fd = ::open(dst.c_str(), access, mode);
+	bool made = false;
+	const int fd = open_host_path(dst, access, mode, openflags, made);
 	if (fd < 0)
-	{
-		int last_errno = errno;
-		const std::string::size_type sep = dst.rfind('/');
-		if ((openflags & OPEN_FLAG_CREATE) && (openflags & OPEN_FLAG_CREATE_PATHS) && (sep != std::string::npos))
-		{
-			const osd_file::error created = create_path_recursive(dst.substr(0, sep));
-			if (created == osd_file::error::NONE)
-			{
-				fd = ::open(dst.c_str(), access, mode);
-				last_errno = errno;
-			}
-		}
-		if (fd < 0)
-			return errno_to_file_error(last_errno);
-	}
+		return errno_to_file_error(errno);
 
 	struct stat st;
 	if (::fstat(fd, &st) < 0)
@@ -139,12 +225,21 @@ osd_file::error open_plain(const std::string &path, u32 openflags, osd_file::ptr
 			errno = ENXIO;
 			return osd_file::error::INVALID_ACCESS;
 		}
-		// devices read as they always did
+		// a file being made is a regular file unless the caller asks for a
+		// device; devices read as they always did
+		if ((openflags & OPEN_FLAG_CREATE) && !S_ISREG(st.st_mode) && !(openflags & OPEN_FLAG_DEVICE))
+		{
+			::close(fd);
+			errno = ENXIO;
+			return osd_file::error::INVALID_ACCESS;
+		}
 		if (!S_ISREG(st.st_mode))
 			::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 	}
 
-	osd_file::ptr result(new (std::nothrow) posix_osd_file(fd));
+	if (!S_ISREG(st.st_mode))
+		made = false;
+	osd_file::ptr result(new (std::nothrow) posix_osd_file(fd, made ? std::move(dst) : std::string(), st));
 	if (!result)
 	{
 		::close(fd);
@@ -194,6 +289,144 @@ osd_file::error osd_file::openpty(ptr &file, std::string &name)
 	{
 		return error::OUT_OF_MEMORY;
 	}
+}
+
+
+std::FILE *osd_file::open_stream(const std::string &path, const char *mode, u32 flags, bool *created)
+{
+	int access;
+	bool truncate;
+	if (!stream_access(mode, access, truncate))
+	{
+		errno = EINVAL;
+		return nullptr;
+	}
+	if (created)
+		*created = false;
+
+	std::string dst;
+	try
+	{
+		osd_subst_env(dst, path);
+	}
+	catch (const std::bad_alloc &)
+	{
+		errno = ENOMEM;
+		return nullptr;
+	}
+	// a FIFO would hold the open until its other end came
+	bool made = false;
+	const int fd = open_host_path(dst, access | O_NONBLOCK, 0666, (access & O_CREAT) ? (flags | OPEN_FLAG_CREATE) : flags, made);
+	if (fd < 0)
+		return nullptr;
+
+	const auto refuse = [fd] (int reason) -> std::FILE *
+	{
+		::close(fd);
+		errno = reason;
+		return nullptr;
+	};
+	struct stat st;
+	if (::fstat(fd, &st) < 0)
+		return refuse(errno);
+	if (S_ISDIR(st.st_mode))
+		return refuse(EISDIR);
+	if (!S_ISREG(st.st_mode) && !((flags & OPEN_FLAG_DEVICE) && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))))
+		return refuse(ENXIO);
+	if (truncate && S_ISREG(st.st_mode) && !made && (::ftruncate(fd, 0) < 0))
+		return refuse(errno);
+	::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+
+	std::FILE *const stream = ::fdopen(fd, mode);
+	if (!stream)
+		return refuse(errno);
+	if (created)
+		*created = made;
+	return stream;
+}
+
+
+bool osd_file::read_whole(const std::string &path, std::string &text, u32 flags)
+{
+	text.clear();
+	std::FILE *const file = open_stream(path, "rb", flags);
+	if (!file)
+		return false;
+	char block[4096];
+	bool failed = false;
+	try
+	{
+		for (std::size_t got; (got = std::fread(block, 1, sizeof(block), file)) != 0; )
+			text.append(block, got);
+	}
+	catch (const std::bad_alloc &)
+	{
+		errno = ENOMEM;
+		failed = true;
+	}
+	failed = failed || std::ferror(file);
+	const int reason = errno;
+	std::fclose(file);
+	if (!failed)
+		return true;
+	text.clear();
+	errno = reason;
+	return false;
+}
+
+
+bool osd_file::remove_stream_file(const std::string &path, std::FILE *stream)
+{
+	std::string dst;
+	osd_subst_env(dst, path);
+	if (!stream || !names_open_file(dst, ::fileno(stream)))
+		return false;
+	return ::unlink(dst.c_str()) == 0;
+}
+
+
+osd_file::error osd_file::rename(const std::string &from, const std::string &to)
+{
+	std::string source, target;
+	osd_subst_env(source, from);
+	osd_subst_env(target, to);
+	if (::rename(source.c_str(), target.c_str()) < 0)
+		return errno_to_file_error(errno);
+	return error::NONE;
+}
+
+
+std::string osd_special_file_kind(const std::string &path)
+{
+	std::string host;
+	osd_subst_env(host, path);
+	struct stat st;
+	if (::stat(host.c_str(), &st) < 0)
+		return std::string();
+	if (S_ISFIFO(st.st_mode))
+		return "a FIFO";
+	if (S_ISSOCK(st.st_mode))
+		return "a socket";
+	if (S_ISDIR(st.st_mode))
+		return "a folder";
+	if (S_ISCHR(st.st_mode))
+		return "a character device";
+	if (S_ISBLK(st.st_mode))
+		return "a block device";
+	return std::string();
+}
+
+
+std::string osd_open_failure_reason(const std::string &path, int reason)
+{
+	// the host's reason for a FIFO, socket or device refused says too little
+	if (reason == ENXIO)
+	{
+		const std::string kind = osd_special_file_kind(path);
+		if (!kind.empty())
+			return "not a regular file (" + kind + ")";
+	}
+	return std::strerror(reason ? reason : ENOENT);
 }
 
 

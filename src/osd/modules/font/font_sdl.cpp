@@ -3,6 +3,7 @@
 
 #include "machine/fileio.h"
 #include "osdcore.h"
+#include "osdfile.h"
 
 #include "corestr.h"
 #include "openflags.h"
@@ -37,7 +38,7 @@ bool take_qualifier(std::string &name, const char *upper, const char *lower)
 // the first bytes of a file, fewer when it is shorter; none when it cannot be opened
 std::size_t read_head(const std::string &name, unsigned char *buffer, std::size_t size)
 {
-	std::FILE *const file = std::fopen(name.c_str(), "rb");
+	std::FILE *const file = osd_file::open_stream(name, "rb");
 	if (!file)
 		return 0;
 	const std::size_t got = std::fread(buffer, 1, size, file);
@@ -117,19 +118,28 @@ osd_font_sdl::ttf_font_ptr osd_font_sdl::TTF_OpenFont_Magic(const std::string &n
 	static const unsigned char s_truetype[] = { 0x00, 0x01, 0x00, 0x00, 0x00 };
 	static const unsigned char s_collection1[] = { 't', 't', 'c', 'f', 0x00, 0x01, 0x00, 0x00 };
 	static const unsigned char s_collection2[] = { 't', 't', 'c', 'f', 0x00, 0x02, 0x00, 0x00 };
+	// the font is read from the file its head was checked in
+	std::FILE *const file = osd_file::open_stream(name, "rb");
+	if (!file)
+		return nullptr;
 	unsigned char head[8];
-	const std::size_t got = read_head(name, head, sizeof(head));
-	if (got < 5)
-		return nullptr;
-	const bool truetype = !std::memcmp(head, s_truetype, sizeof(s_truetype));
+	const std::size_t got = std::fread(head, 1, sizeof(head), file);
+	const bool truetype = (got >= 5) && !std::memcmp(head, s_truetype, sizeof(s_truetype));
 	const bool collection = (got == 8) && (!std::memcmp(head, s_collection1, 8) || !std::memcmp(head, s_collection2, 8));
-	if (!truetype && !collection)
+	SDL_RWops *const stream = ((truetype || collection) && (std::fseek(file, 0, SEEK_SET) == 0)) ? SDL_RWFromFP(file, SDL_TRUE) : nullptr;
+	if (!stream)
+	{
+		std::fclose(file);
 		return nullptr;
+	}
 	// SDL_ttf counts its users: each open font holds the library, so a font
 	// closed after the module has stopped still finds it there
 	if (TTF_Init() == -1)
+	{
+		SDL_RWclose(stream);
 		return nullptr;
-	TTF_Font *const font = TTF_OpenFontIndex(name.c_str(), size, index);
+	}
+	TTF_Font *const font = TTF_OpenFontIndexRW(stream, 1, size, index);
 	if (!font)
 	{
 		TTF_Quit();

@@ -2,6 +2,7 @@
 #include "gl_shader_tool.h"
 
 #include "osdcore.h"
+#include "osdfile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -347,7 +348,7 @@ int gl_compile_shader_file(GLhandleARB *shader, GLenum type, const char *file, i
 		osd_printf_warning("error: gl_compile_shader_source: nullptr shader file passed\n");
 		return -1;
 	}
-	std::FILE *const f = std::fopen(file, "r");
+	std::FILE *const f = osd_file::open_stream(file, "r");
 	if (!f)
 	{
 		osd_printf_warning("cannot open shader_file: %s\n", file);

@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 chain_manager::chain_manager(running_machine &machine, core_options &options, texture_manager &textures, target_manager &targets, effect_manager &effects,
@@ -195,13 +194,12 @@ bgfx_chain *chain_manager::load_chain(std::string name, std::uint32_t screen)
 	osd_subst_env(path, util::string_format("%s/chains/", option_text(m_options, "bgfx_path")));
 	path += name;
 
-	std::ifstream file(path, std::ios::binary);
-	if (!file)
+	std::string text;
+	if (!osd_file::read_whole(path, text))
 	{
-		osd_printf_warning("Unable to open chain file %s, falling back to no post processing\n", path);
+		osd_printf_warning("Unable to open chain file %s (%s), falling back to no post processing\n", path, osd_open_failure_reason(path, errno));
 		return nullptr;
 	}
-	const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 	rapidjson::Document document;
 	const std::string error = bgfx_util::parse_json(document, text.c_str(), text.size());
 	if (!error.empty())

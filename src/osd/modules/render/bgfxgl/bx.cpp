@@ -3,6 +3,10 @@
 
 #include <ctime>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace bx {
 
 void mtxOrtho(float *result, float left, float right, float bottom, float top, float near_z, float far_z,
@@ -44,8 +48,18 @@ std::int64_t getHPFrequency() { return 1000000000; }
 bool FileReader::open(const char *path)
 {
 	close();
-	m_file = std::fopen(path, "rb");
-	return m_file != nullptr;
+	// a FIFO would hold the renderer until a writer came, and a folder or
+	// device is no shader: only a regular file is read
+	const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+	if (fd < 0)
+		return false;
+	struct stat info;
+	if ((::fstat(fd, &info) != 0) || !S_ISREG(info.st_mode) || (::fcntl(fd, F_SETFL, 0) != 0) || !(m_file = ::fdopen(fd, "rb")))
+	{
+		::close(fd);
+		return false;
+	}
+	return true;
 }
 
 void FileReader::close()
