@@ -1,0 +1,297 @@
+#!/usr/bin/env python3
+"""Things that are not a regular file where a user names one, and writers
+under a file-size limit, through the program as a user runs it on the ZN
+test set.
+
+names: a FIFO, a character device (made with mknod in the run's own folder;
+those rows are skipped, saying so, when that is not permitted), a folder, a
+link in a loop and a dangling link, given to every file option that opens a
+file and to the debugger's and a script's file commands. Each run ends by
+itself (or SIGTERM ends it within a second), says what the thing is where
+it refuses it, and leaves it as it was.
+
+limit: the writers under a file-size limit: the run is not ended by SIGXFSZ,
+each says "File too large", and no temporary file is left.
+  special_file_runs.py names|limit PROGRAM TEST_BIOS LSAN_SUPP"""
+import concurrent.futures
+import os
+import resource
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+
+KINDS = ('fifo', 'device', 'folder', 'loop', 'dangling')
+# what a refusal of each kind says
+SAYS = {
+    'fifo': ('FIFO',),
+    'device': ('device',),
+    'folder': ('folder', 'Is a directory'),
+    'loop': ('Too many levels of symbolic links',),
+    'dangling': ('No such file or directory',),
+}
+# a run that has not ended by then waits on something, the debugger on its
+# user among them: SIGTERM must end it within a second
+DEADLINE = 40
+
+# The file each run names is THING in its folder. A row: the arguments, and
+# the kinds whose refusal it must say: a writer makes the file a dangling
+# link names, and the debugger's commands, the WAV writer and a debugger
+# script take a device as the user's choice (/dev/null, /dev/full).
+ALL = set(KINDS)
+WRITER = ALL - {'dangling'}
+OPTIONS = (
+    ('record', ['-record', '{thing}'], WRITER),
+    ('playback', ['-playback', '{thing}'], {'fifo', 'loop', 'dangling'}),
+    ('mngwrite', ['-mngwrite', '{thing}'], WRITER),
+    ('aviwrite', ['-aviwrite', '{thing}'], WRITER),
+    ('wavwrite', ['-wavwrite', '{thing}'], WRITER - {'device'}),
+    ('final_snapshot', ['-snapshot_directory', '{run}/snap'], WRITER),
+    ('keymap_file', ['-keymap', '-keymap_file', '{thing}'], ALL),
+    # a missing script is said by its load status alone
+    ('autoboot_script', ['-autoboot_delay', '0', '-autoboot_script', '{thing}'], ALL - {'dangling'}),
+    ('debugscript', ['-debug', '-debugscript', '{thing}'], ALL - {'device'}),
+    ('cfg', ['-cfg_directory', '{run}/cfg'], ALL - {'dangling'}),
+)
+# where the thing stands for the rows that name a folder
+PLACES = {'final_snapshot': 'snap/coh1002m/final.png', 'cfg': 'cfg/coh1002m.cfg'}
+
+DEBUG_COMMANDS = ('save {thing},0,10', 'dump {thing},0,10', 'dasm {thing},0,10', 'trace {thing}', 'trace off',
+                  'memdump {thing}', 'load {thing},0', 'dumpkbd {thing}')
+# the commands that open the file, each saying so on the console
+DEBUG_OPENS = 7
+SCRIPT = '''
+local thing = "{thing}"
+local function try(what, f)
+  local ok, result, message = pcall(f)
+  emu.print_error(what .. ": " .. tostring(ok and (message or result) or result))
+end
+try("open r", function () return io.open(thing, "r") end)
+try("lines", function () return io.lines(thing) end)
+try("input", function () return io.input(thing) end)
+try("open w", function () return io.open(thing, "w") end)
+try("open a", function () return io.open(thing, "a") end)
+try("output", function () return io.output(thing) end)
+manager:machine():exit()
+'''
+# the readers say a dangling link; a writer makes the file it names
+SCRIPT_CALLS = (('open r', ALL), ('lines', ALL), ('input', ALL), ('open w', WRITER), ('open a', WRITER), ('output', WRITER))
+
+
+def make(kind, path):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    if kind == 'fifo':
+        os.mkfifo(path)
+    elif kind == 'device':
+        os.mknod(path, stat.S_IFCHR | 0o666, os.makedev(1, 3))
+    elif kind == 'folder':
+        os.mkdir(path)
+        with open(os.path.join(path, 'kept'), 'w') as f:
+            f.write('kept')
+    elif kind == 'loop':
+        os.symlink(os.path.basename(path), path)
+    else:
+        os.symlink('nowhere', path)
+
+
+def state(path):
+    """What is at path, as the tests compare it."""
+    info = os.lstat(path)
+    if stat.S_ISLNK(info.st_mode):
+        return ('link', os.readlink(path))
+    if stat.S_ISDIR(info.st_mode):
+        return ('folder', sorted(os.listdir(path)))
+    return (stat.S_IFMT(info.st_mode), info.st_rdev)
+
+
+def device_permitted(work):
+    probe = os.path.join(work, 'probe')
+    try:
+        os.mknod(probe, stat.S_IFCHR | 0o600, os.makedev(1, 3))
+    except OSError:
+        return False
+    os.remove(probe)
+    return True
+
+
+class Runner:
+    def __init__(self, program, env, work):
+        self.program, self.env, self.work = program, env, work
+
+    def run(self, folder, args, limit=None):
+        """status, output and whether SIGTERM was needed, None when even that failed"""
+        def limited():
+            if limit:
+                resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        command = [self.program, 'coh1002m', '-rompath', os.path.join(self.work, 'roms'), '-sound', 'none',
+                   '-video', 'none', '-nothrottle', '-seconds_to_run', '1'] + args
+        proc = subprocess.Popen(command, cwd=folder, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                preexec_fn=limited)
+        try:
+            output, _ = proc.communicate(timeout=DEADLINE)
+            return proc.returncode, output.decode(errors='replace'), False
+        except subprocess.TimeoutExpired:
+            proc.send_signal(signal.SIGTERM)
+        try:
+            output, _ = proc.communicate(timeout=1)
+            return proc.returncode, output.decode(errors='replace'), True
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            output, _ = proc.communicate()
+            return None, output.decode(errors='replace'), True
+
+
+def names(runner, work, kinds):
+    cases = []
+    for kind in kinds:
+        for name, args, said in OPTIONS:
+            cases.append((name, kind, args, said, None))
+        cases.append(('debugger', kind, ['-debug', '-debugscript', '{run}/commands.cmd'], ALL - {'device', 'dangling'}, 'debug'))
+        cases.append(('script', kind, ['-autoboot_delay', '0', '-autoboot_script', '{run}/script.lua'], ALL, 'script'))
+
+    def one(case):
+        name, kind, args, said, commands = case
+        run = os.path.join(work, '%s_%s' % (name, kind))
+        os.mkdir(run)
+        thing = os.path.join(run, PLACES.get(name, 'thing'))
+        make(kind, thing)
+        before = state(thing)
+        if commands == 'debug':
+            with open(os.path.join(run, 'commands.cmd'), 'w') as f:
+                f.write('\n'.join(c.format(thing='"%s"' % thing) for c in DEBUG_COMMANDS) + '\ngo\n')
+            with open(os.path.join(run, 'console.lua'), 'w') as f:
+                f.write('emu.register_stop(function () local f = io.open("console.txt", "w") '
+                        'for _, l in ipairs(manager:machine():debugger().consolelog) do f:write(l, "\\n") end f:close() end)\n')
+            args = args + ['-autoboot_delay', '0', '-autoboot_script', os.path.join(run, 'console.lua')]
+        elif commands == 'script':
+            with open(os.path.join(run, 'script.lua'), 'w') as f:
+                f.write(SCRIPT.replace('{thing}', thing))
+        args = [a.format(thing=thing, run=run) for a in args]
+        status, output, signalled = runner.run(run, args)
+        problems = []
+        label = '%s %s' % (name, kind)
+        if status is None:
+            problems.append('%s: still running a second after SIGTERM' % label)
+        elif status < 0 or status > 128 or 'Caught unhandled' in output:
+            problems.append('%s: ended by a signal or the last-resort handler (status %d): %s' % (label, status, output[-1500:]))
+        after = state(thing) if os.path.lexists(thing) else None
+        if after != before:
+            problems.append('%s: the %s is now %r, was %r' % (label, kind, after, before))
+        if kind in said:
+            text = output
+            if commands == 'debug':
+                path = os.path.join(run, 'console.txt')
+                text = open(path, errors='replace').read() if os.path.isfile(path) else ''
+                refusals = [l for l in text.splitlines() if l.startswith("Error opening file '%s'" % thing)]
+                if len(refusals) < DEBUG_OPENS or not all(any(w in l for w in SAYS[kind]) for l in refusals):
+                    problems.append('%s: not every command said what the %s is: %s' % (label, kind, text[-1500:]))
+            elif commands == 'script':
+                for call, kinds in SCRIPT_CALLS:
+                    if kind not in kinds:
+                        continue
+                    lines = [l for l in text.splitlines() if l.startswith(call + ': ')]
+                    if not lines or not any(w in lines[0] for w in SAYS[kind]):
+                        problems.append('%s: %s did not say what the %s is: %s' % (label, call, kind, lines or output[-1500:]))
+            elif not any(w in text for w in SAYS[kind]):
+                problems.append('%s: nothing said of the %s: %s' % (label, kind, output[-1500:]))
+        return label, status, problems
+
+    failures = []
+    workers = max(2, min(8, (os.cpu_count() or 2) // 2))
+    with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+        for label, status, problems in pool.map(one, cases):
+            print('%s: status %s' % (label, status))
+            failures += problems
+    return failures
+
+
+# the writers of one run each, under the limit, and what each must say
+LIMITED = (
+    ('exit_saves', ['-nvram_directory', 'nvram', '-cfg_directory', 'cfg'],
+     ('nvram/coh1002m/at28c16: File too large', 'cfg/default.cfg: File too large', 'cfg/coh1002m.cfg: File too large')),
+    ('createconfig', ['-createconfig'], ('vexo.ini: File too large',)),
+    ('record', ['-record', 'x.inp'], ('input recording inp/x.inp: File too large',)),
+    ('wavwrite', ['-wavwrite', 'x.wav'], ('x.wav: File too large',)),
+    ('aviwrite', ['-aviwrite', 'x.avi'], ('x.avi: File too large',)),
+    ('mngwrite', ['-mngwrite', 'x.mng'], ('x.mng: File too large',)),
+    ('final_snapshot', ['-snapshot_directory', 'snap'], ('final.png: File too large',)),
+    ('state', ['-autoboot_delay', '0', '-autoboot_script', 'state.lua'], ('s.sta: File too large',)),
+    ('comments', ['-debug', '-debugscript', 'comment.cmd', '-comment_directory', 'comments'], ('coh1002m.cmt: File too large',)),
+    ('debugger', ['-debug', '-debugscript', 'files.cmd', '-autoboot_delay', '0', '-autoboot_script', 'console.lua'],
+     ("Error writing file 'out.bin': File too large", "Error writing file 'out.txt': File too large")),
+)
+STATE_SCRIPT = 'emu.register_periodic(function () if not saved then saved = true manager:machine():save("s") end end)\n'
+FILES_SCRIPT = 'save out.bin,0,100000\ndump out.txt,0,10000\ntrace trace.txt\ngo\n'
+# the console goes to the terminal: no file can hold it under the limit
+CONSOLE_SCRIPT = ('emu.register_stop(function () for _, l in ipairs(manager:machine():debugger().consolelog) do '
+                  'emu.print_error(l) end end)\n')
+# a few bytes: every writer's file is longer
+LIMIT_BYTES = 16
+
+
+def limit(runner, work):
+    failures = []
+
+    def one(case):
+        name, args, said = case
+        run = os.path.join(work, 'limit_' + name)
+        os.mkdir(run)
+        for file, text in (('state.lua', STATE_SCRIPT), ('comment.cmd', 'comadd 0,kept\ngo\n'), ('files.cmd', FILES_SCRIPT),
+                           ('console.lua', CONSOLE_SCRIPT)):
+            with open(os.path.join(run, file), 'w') as f:
+                f.write(text)
+        status, output, signalled = runner.run(run, args, limit=LIMIT_BYTES)
+        problems = []
+        if status is None:
+            problems.append('%s: still running a second after SIGTERM' % name)
+        elif status < 0 or status > 128:
+            problems.append('%s: ended by a signal (status %d): %s' % (name, status, output[-1500:]))
+        for line in said:
+            if line not in output:
+                problems.append('%s: no %r said: %s' % (name, line, output[-1500:]))
+        left = [os.path.join(d, f) for d, _, files in os.walk(run) for f in files if f.endswith('.tmp')]
+        if left:
+            problems.append('%s: temporary files left: %s' % (name, left))
+        return name, status, problems
+
+    with concurrent.futures.ThreadPoolExecutor(max(2, min(8, (os.cpu_count() or 2) // 2))) as pool:
+        for name, status, problems in pool.map(one, LIMITED):
+            print('limit %s: status %s' % (name, status))
+            failures += problems
+    return failures
+
+
+def main(argv):
+    mode, program, bios, supp = argv[1:5]
+    env = {k: v for k, v in os.environ.items() if k not in ('DISPLAY', 'WAYLAND_DISPLAY')}
+    env.update(SDL_AUDIODRIVER='dummy', SDL_VIDEODRIVER='dummy', QT_QPA_PLATFORM='offscreen',
+               LSAN_OPTIONS='suppressions=%s:print_suppressions=0' % os.path.abspath(supp))
+    started = time.monotonic()
+    with tempfile.TemporaryDirectory(prefix='special_files') as work:
+        os.mkdir(os.path.join(work, 'roms'))
+        with zipfile.ZipFile(os.path.join(work, 'roms', 'coh1002m.zip'), 'w') as zipped:
+            zipped.write(bios, 'm534002c-61.ic353')
+            zipped.writestr('mg01.ic652', b'\x31\x41\x59\x26\x53\x58\x97\x93')
+        runner = Runner(os.path.abspath(program), env, work)
+        if mode == 'names':
+            kinds = list(KINDS)
+            if not device_permitted(work):
+                print('device rows: skipped, mknod is not permitted here')
+                kinds.remove('device')
+            failures = names(runner, work, kinds)
+        else:
+            failures = limit(runner, work)
+    for failure in failures:
+        print('FAIL: ' + failure)
+    print('%.0f s' % (time.monotonic() - started))
+    if failures:
+        return 1
+    print('all runs passed')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
