@@ -2344,6 +2344,13 @@ bool debugger_cpu::comment_load(bool is_inline)
 	emu_file file(m_machine.options().value(OPTION_COMMENT_DIRECTORY), OPEN_FLAG_READ);
 	if (file.open(std::string(m_machine.system().name) + ".cmt") != osd_file::error::NONE)
 		return false;
+	// a folder opens, and reads as nothing: it is said as what it is, and kept
+	if (std::string const kind = special_file_kind(file.fullpath()); !kind.empty())
+	{
+		osd_printf_error("Could not read comment file %s: not a regular file (%s); it is left as it is\n", file.fullpath(), kind);
+		m_comment_file_left = true;
+		return false;
+	}
 
 	util::xml::parse_error parseerr;
 	util::xml::parse_options options;

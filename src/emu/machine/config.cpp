@@ -111,6 +111,13 @@ bool configuration_manager::load_user_file(const std::string &name, config_type 
 		m_unwritable.push_back(name);
 		return false;
 	}
+	// a folder opens, and reads as nothing: it is said as what it is, and kept
+	if (std::string const kind = special_file_kind(file.fullpath()); !kind.empty())
+	{
+		osd_printf_error("Could not read configuration file %s: not a regular file (%s); it is left as it is\n", file.fullpath(), kind);
+		m_unwritable.push_back(name);
+		return false;
+	}
 
 	std::string problem;
 	if (load_xml(file, which, &problem))

@@ -15,11 +15,13 @@
 #include "corefile.h"
 #include "invariant.h"
 #include "osdcore.h"
+#include "osdfile.h"
 #include "strformat.h"
 #include "unicode.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -141,10 +143,11 @@ const keyboard_trans_table &sdl_keyboard_module::sdlinput_read_keymap()
 
 	const char *const path = options()->value("keymap_file");
 	osd_printf_verbose("Keymap: Start reading keymap_file %s\n", path ? path : "");
+	errno = ENOENT;
 	util::core_file::ptr file;
 	if (!path || (util::core_file::open(path, OPEN_FLAG_READ, file) != osd_file::error::NONE))
 	{
-		osd_printf_warning("Keymap: Unable to open keymap %s, using default\n", path ? path : "");
+		osd_printf_warning("Keymap: Unable to open keymap %s (%s), using default\n", path ? path : "", osd_open_failure_reason(path ? path : "", errno));
 		return keyboard_trans_table::instance();
 	}
 	m_keymap_table = read_keymap(*file);
