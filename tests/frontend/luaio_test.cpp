@@ -375,7 +375,9 @@ TEST_F(LuaIo, the_debugger_from_scripts)
 			{ "local n = d:bpset(0x1000) local b = d:bplist()[n] local out = table.concat({ tostring(b.enabled), b.address, b.condition, '[' .. b.action .. ']' }, ',')"
 					" return out .. ' ' .. tostring(d:bpclr(n)) .. ' ' .. tostring(d:bpclr(n))", "true,4096,1,[] true false" },
 			{ "local n = d:bpset(0x2000, 'pc == 2000', 'print 1') local b = d:bplist()[n] d:bpclr(n) return b.condition .. '|' .. b.action", "pc == 2000|print 1" },
-			{ "local before = keys(d:bplist()) local ok, e = pcall(d.bpset, d, 0x10, '(') return e .. ' ' .. tostring(keys(d:bplist()) == before)", "caught (...) exception true" },
+			// refused in the console's words, its caret line joined on
+			{ "local before = keys(d:bplist()) local ok, e = pcall(d.bpset, d, 0x10, '(') return e:gsub('\\n +', '|') .. ' ' .. tostring(keys(d:bplist()) == before)",
+					"Error in expression: (|^unbalanced parentheses true" },
 			{ "local a, b, c = d:wpset(sp, 'r', 0x100, 4), d:wpset(sp, 'x', 0x200, 4), d:wpset(sp, 'rw', 0x12345, 4) local l = d:wplist(sp)"
 					" local out = l[a].type .. l[b].type .. l[c].type .. ' ' .. l[c].address .. ' ' .. l[c].length .. ' ' .. l[a].condition .. ' ' .. tostring(l[a].enabled)"
 					" return out .. ' ' .. tostring(d:wpclr(a)) .. tostring(d:wpclr(b)) .. tostring(d:wpclr(c)) .. tostring(d:wpclr(c)) .. ' [' .. keys(d:wplist(sp)) .. ']'",

@@ -799,6 +799,16 @@ void screen_device::update_now()
 	}
 }
 
+void screen_device::restore_progress(const frame_progress &progress)
+{
+	m_curbitmap = progress.curbitmap;
+	m_curtexture = progress.curtexture;
+	m_changed = progress.changed;
+	m_last_partial_scan = progress.last_partial_scan;
+	m_partial_scan_hpos = progress.partial_scan_hpos;
+	m_partial_updates_this_frame = progress.partial_updates;
+}
+
 void screen_device::reset_partial_updates()
 {
 	reset_partial_state();

@@ -187,6 +187,21 @@ public:
 	// hands the finished frame to the renderer; the changed flag, cleared
 	bool update_quads();
 
+	// How far the machine's own frame has come: the lines drawn, the buffer
+	// drawn into and whether it changed. A drawing for the debugger's display
+	// gives it back, so that the machine goes on as if it had not been drawn.
+	struct frame_progress
+	{
+		u8 curbitmap;
+		u8 curtexture;
+		bool changed;
+		s32 last_partial_scan;
+		s32 partial_scan_hpos;
+		u32 partial_updates;
+	};
+	frame_progress progress() const { return { m_curbitmap, m_curtexture, m_changed, m_last_partial_scan, m_partial_scan_hpos, m_partial_updates_this_frame }; }
+	void restore_progress(const frame_progress &progress);
+
 	// the frame being drawn, as RGB
 	u32 pixel(s32 x, s32 y);
 	// the visible area row by row into a buffer of count words; nothing when it is short

@@ -375,6 +375,13 @@ void video_manager::frame_update(bool from_debugger)
 	machine_phase const phase = machine().phase();
 	bool skipped = m_skipping_this_frame;
 
+	// the debugger shows the frame so far; the machine's state stays as it
+	// was, or each stop would change what a state saves and what runs next
+	std::vector<std::pair<screen_device *, screen_device::frame_progress> > held;
+	if (from_debugger)
+		for (screen_device &screen : device_type_iterator<screen_device>(machine().root_device()))
+			held.emplace_back(&screen, screen.progress());
+
 	if ((phase == machine_phase::RUNNING) && (!machine().paused() || machine().options().update_in_pause()))
 	{
 		bool const anything_changed = finish_screen_updates();
@@ -422,6 +429,8 @@ void video_manager::frame_update(bool from_debugger)
 		if (screen && (machine().paused() || from_debugger || stopped_in_debugger))
 			screen->reset_partial_updates();
 	}
+	for (const auto &[screen, progress] : held)
+		screen->restore_progress(progress);
 }
 
 void video_manager::finish_drawing()

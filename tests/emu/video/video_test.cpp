@@ -200,7 +200,10 @@ TEST(Throttle, DebuggerUpdateNeitherThrottlesNorNotifies)
 	EXPECT_EQ(slept, clock.slept());
 	EXPECT_EQ(0, frames);
 	EXPECT_EQ(std::vector<bool>(2, false), rig.osd.updates);
-	EXPECT_EQ(0U, rig.screen().partial_updates());
+	// the machine's frame goes on from where it was: the debugger's drawings are not its own
+	EXPECT_EQ(1U, rig.screen().partial_updates());
+	EXPECT_FALSE(rig.screen().update_partial(5));
+	EXPECT_TRUE(rig.screen().update_partial(6));
 }
 
 TEST(Throttle, LowLatencyWaitsAfterTheOsUpdate)
