@@ -290,6 +290,20 @@ void load_translation(emu_options &options)
 		osd_printf_error("Error reading translation file %s: %u-byte file is too small to contain translation data\n", name, size);
 		return;
 	}
+	// a file that is no catalogue is refused before its body is read
+	std::uint32_t header[MO_HEADER_BYTES / 4];
+	if ((file.read(header, MO_HEADER_BYTES) != MO_HEADER_BYTES) || (file.seek(0, SEEK_SET) != 0))
+	{
+		file.close();
+		osd_printf_error("Error reading translation file %s: its header cannot be read\n", name);
+		return;
+	}
+	if ((header[0] != MO_MAGIC) && (header[0] != MO_MAGIC_SWAPPED))
+	{
+		file.close();
+		osd_printf_error("Error reading translation file %s: unrecognized magic number 0x%08X\n", name, header[0]);
+		return;
+	}
 	// the reader counts in 32 bits, and no catalogue comes near that
 	std::unique_ptr<std::uint32_t[]> data = (size <= 0xffffffffU) ? allocate_words(std::size_t(size)) : nullptr;
 	if (!data)

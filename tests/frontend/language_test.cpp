@@ -180,6 +180,11 @@ TEST_F(Catalogue, damaged_files_give_their_errors)
 		write_bytes(mo, c.bytes);
 		EXPECT_EQ(c.message, load("Damaged"));
 	}
+
+	// a file that is no catalogue is refused by its header, never read whole
+	write_bytes(mo, std::string("\x78\x56\x34\x12") + good.substr(4, 16));
+	std::filesystem::resize_file(mo, std::uintmax_t(5) << 30);
+	EXPECT_EQ("Error reading translation file Damaged: unrecognized magic number 0x12345678\n", load("Damaged"));
 }
 
 // msgfmt refuses two equal originals, so the second is made equal afterwards.
