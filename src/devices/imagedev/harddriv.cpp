@@ -32,6 +32,8 @@ const util::option_guide hd_option_guide(s_hd_option_entries);
 
 const char s_hd_option_spec[] = "C1-[512]-1024;H1/2/[4]/8;S1-[16]-64;L128/256/[512]/1024;K512/1024/2048/[4096]";
 
+constexpr u32 RAW_SECTOR_BYTES = 512;
+
 // as the loader ends a run whose disk it could not open
 constexpr int EXIT_CODE_BAD_DISK = 2;
 
@@ -227,6 +229,60 @@ chd_error harddisk_image_device::open_disk_diff(const char *name, chd_file &sour
 	return err;
 }
 
+// A raw image, bare or behind a 2MG or HDI header. A file whose name or
+// first bytes say a format it then does not hold is refused, as is one that
+// holds no whole sector: either would run as a disk of no sectors.
+image_init_result harddisk_image_device::load_raw(util::core_file &file, const u8 *header, u32 header_bytes)
+{
+	u64 const length = file.size();
+	std::string const type = filetype();
+	auto const refuse = [this] (std::string &&reason)
+	{
+		seterror(IMAGE_ERROR_INVALID_IMAGE, reason.c_str());
+		return image_init_result::FAIL;
+	};
+	if (!core_stricmp(type.c_str(), "chd"))
+		return refuse(util::string_format("a .chd file without the hunk image header (%u bytes, not beginning \"VComprHD\")", length));
+
+	u32 skip = 0;
+	if ((header_bytes >= 4) && !std::memcmp(header, "2IMG", 4))
+	{
+		if (header_bytes < 0x1c)
+			return refuse(util::string_format("a 2MG header cut to %u bytes", header_bytes));
+		skip = le32(header + 0x18);
+		osd_printf_verbose("harddriv: detected 2MG, creator is %c%c%c%c, data at %08x\n", header[4], header[5], header[6], header[7], skip);
+		if (u64(skip) > length)
+			return refuse(util::string_format("a 2MG header whose data offset %u passes the end of the file (%u bytes)", skip, length));
+	}
+	else if (!core_stricmp(type.c_str(), "2mg"))
+	{
+		return refuse("a .2mg file without the 2MG header (not beginning \"2IMG\")");
+	}
+	else if (!core_stricmp(type.c_str(), "hdi"))
+	{
+		u32 const offset = (header_bytes >= 16) ? le32(header + 8) : 0;
+		u32 const size = (header_bytes >= 16) ? le32(header + 12) : 0;
+		// the header's own fields: the length is taken in 64 bits, never wrapping
+		if ((header_bytes >= 16) && (u64(offset) <= length) && (u64(size) == length - offset))
+		{
+			skip = offset;
+			osd_printf_verbose("harddriv: detected Anex86 HDI, data at %08x\n", skip);
+		}
+		else
+		{
+			// the header is read as data, so the reason is given
+			osd_printf_warning("%s: its HDI header (data at %u, %u bytes) does not fit the file of %u bytes; read as a raw image from its start\n",
+					filename(), offset, size, length);
+		}
+	}
+	if (length - skip < RAW_SECTOR_BYTES)
+		return refuse(util::string_format("%u bytes of data, not a whole %u-byte sector", length - skip, RAW_SECTOR_BYTES));
+	m_hard_disk_file = hard_disk_open(file, skip);
+	if (!m_hard_disk_file)
+		return refuse(chd_file::error_string(CHDERR_OUT_OF_MEMORY));
+	return image_init_result::PASS;
+}
+
 image_init_result harddisk_image_device::internal_load_hd()
 {
 	m_disk_generation++;
@@ -253,7 +309,7 @@ image_init_result harddisk_image_device::internal_load_hd()
 		u8 header[64];
 		std::memset(header, 0, sizeof(header));
 		file.seek(0, SEEK_SET);
-		file.read(header, sizeof(header));
+		u32 const header_bytes = file.read(header, sizeof(header));
 		file.seek(0, SEEK_SET);
 
 		if (!std::memcmp(header, "VComprHD", 8))
@@ -275,29 +331,7 @@ image_init_result harddisk_image_device::internal_load_hd()
 		}
 		else
 		{
-			u64 const length = file.size();
-			u32 skip = 0;
-			if (!std::memcmp(header, "2IMG", 4))
-			{
-				skip = le32(header + 0x18);
-				osd_printf_verbose("harddriv: detected 2MG, creator is %c%c%c%c, data at %08x\n", header[4], header[5], header[6], header[7], skip);
-			}
-			else if (!core_stricmp(filetype().c_str(), "hdi"))
-			{
-				u32 const offset = le32(header + 8);
-				u32 const size = le32(header + 12);
-				// the header's own fields: the length is taken in 64 bits, never wrapping
-				if (u64(offset) <= length && u64(size) == length - offset)
-				{
-					skip = offset;
-					osd_printf_verbose("harddriv: detected Anex86 HDI, data at %08x\n", skip);
-				}
-			}
-			// a data offset past the end of the file is no image
-			if (u64(skip) > length)
-				return image_init_result::FAIL;
-			m_hard_disk_file = hard_disk_open(file, skip);
-			return m_hard_disk_file ? image_init_result::PASS : image_init_result::FAIL;
+			return load_raw(file, header, header_bytes);
 		}
 	}
 

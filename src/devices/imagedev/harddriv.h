@@ -62,6 +62,7 @@ protected:
 private:
 	void warn_if_short(chd_file &chd) const;
 	image_init_result internal_load_hd();
+	image_init_result load_raw(util::core_file &file, const u8 *header, u32 header_bytes);
 	chd_error open_disk_diff(const char *name, chd_file &source, chd_file &diff_chd);
 	void close_disk();
 

@@ -250,6 +250,51 @@ def check_state_over_another_disk(disk):
         check(len(said) == 1 and ('disk.raw' if flags else DISK) in said[0], 'the state over %s: not said: %s' % (case, text[-800:]))
 
 
+def two_mg(offset, data):
+    header = b'2IMGVEXO' + bytes(0x10) + offset.to_bytes(4, 'little')
+    return header + bytes(64 - len(header)) + data
+
+
+# (file name, its bytes, the fault named) for -hard: each refused at start
+HARD_REFUSED = (
+    ('empty.hd', b'', r'0 bytes of data, not a whole 512-byte sector'),
+    ('one.hd', b'\x01', r'1 bytes of data, not a whole 512-byte sector'),
+    ('four.hdv', b'\x01' * 4, r'4 bytes of data'),
+    ('short.hd', b'\x01' * 511, r'511 bytes of data'),
+    ('zeros.chd', bytes(4096), r'a \.chd file without the hunk image header'),
+    ('text.chd', b'exists\n', r'a \.chd file without the hunk image header'),
+    ('cut.chd', None, r'read error \(124 bytes at offset 0 pass the end of the file \(100 bytes\)\)'),
+    ('cut.2mg', b'2IMG' + bytes(8), r'a 2MG header cut to 12 bytes'),
+    ('empty.2mg', two_mg(64, b''), r'0 bytes of data'),
+    ('far.2mg', two_mg(1 << 31, bytes(4096)), r'a 2MG header whose data offset 2147483648 passes the end of the file \(4160 bytes\)'),
+    ('plain.2mg', bytes(4096), r'a \.2mg file without the 2MG header'),
+)
+
+
+def check_hard_images(disk):
+    disk.place(disk.compressed)
+    for name, data, fault in HARD_REFUSED:
+        path = os.path.join(disk.work, name)
+        with open(path, 'wb') as f:
+            f.write(disk.compressed[:100] if data is None else data)
+        result, _ = disk.run(1, ('-hard', path))
+        text = result.stdout + result.stderr
+        line = [line for line in text.splitlines() if 'load' in line and 'failed' in line]
+        check(result.returncode == 4 and len(line) == 1 and path in line[0] and re.search(fault, line[0]),
+              '-hard %s: exit code %d, the file and "%s" not named: %s' % (name, result.returncode, fault, text[-600:]))
+
+    # a damaged HDI header falls back to a raw image, said; the header's bytes are the disk's first
+    path = os.path.join(disk.work, 'broken.hdi')
+    with open(path, 'wb') as f:
+        f.write(bytes(8) + (0xffffffff).to_bytes(4, 'little') + bytes(4) + disk.data[16:])
+    result, data = disk.run(2, ('-hard', path))
+    text = result.stdout + result.stderr
+    said = re.findall(r'^.*its HDI header \(data at 4294967295, 0 bytes\) does not fit the file of 262144 bytes; read as a raw image from its start$', text, re.M)
+    check(result.returncode == 0 and len(said) == 1 and path in said[0], 'broken HDI header: not said: %s' % text[-600:])
+    if data is not None:
+        check(disk.sectors(data) == (READ_SECTORS, disk.want), 'broken HDI header: sectors read and their CRC-32 %s' % (disk.sectors(data),))
+
+
 def check_difference_file(disk):
     """the difference file damaged after a good run made it: it is named, not the image"""
     disk.place(disk.compressed)
@@ -291,6 +336,7 @@ def main(argv):
         check_cut_while_running(disk)
         check_short_geometry(disk)
         check_state_over_another_disk(disk)
+        check_hard_images(disk)
         check_difference_file(disk)
     return check.report()
 
