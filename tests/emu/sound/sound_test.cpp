@@ -269,6 +269,8 @@ TEST(SoundStream, RateZeroNeverCallsBackAndReadsAsSilence)
 	EXPECT_EQ(std::vector<stream_sample_t>(5, 0), since_last_update(reader));
 	EXPECT_EQ(0, src.calls);
 	EXPECT_EQ(0, src.stream->max_samples_per_update());
+	// its own output, which has no buffer, is read as no samples
+	EXPECT_TRUE(since_last_update(*src.stream).empty());
 }
 
 TEST(SoundStream, SamplesPerUpdateRoundUp)
