@@ -7,7 +7,9 @@ that do not fit refused and the points they would have touched left alone,
 ranges past the top of the space refused alike by every command, a
 watchpoint that stops where wplist says, a history of the entries recorded
 only, conditions refused when set, the cheat search over the RAM the board
-installs as it runs, undo after 130 steps, and file errors that say why.
+installs as it runs, undo after 130 steps, comment addresses in every
+form a number is written in (one that does not fit refused with its line,
+its file kept aside), and file errors that say why.
 Then the console's grammar: prefix operators in a row, "do" after ";",
 increments in a command's argument, empty parameters and commands, quotes
 holding "//" and backslashes in the console and in a sourced file, "focus"
@@ -242,6 +244,23 @@ FILE_ROWS = [
 ]
 
 
+# A comment's address in each form a number is written in lands on the one
+# address; one past 32 bits or the CPU's space is refused with its line, and
+# the file that holds it is kept aside.
+COMMENT_ADDRESSES = [
+    ("4294967295", "FFFFFFFF"), ("2147483648", "80000000"), ("3217031168", "BFC00000"), ("#4294967295", "FFFFFFFF"),
+    ("ffffffff", "FFFFFFFF"), ("0xFFFFFFFF", "FFFFFFFF"), ("$FFFFFFFF", "FFFFFFFF"), ("-1", "FFFFFFFF"),
+    ("0x80000000", "80000000"), ("-2147483648", "80000000"), ("4294967296", None), ("0xFFFFFFFFFF", None),
+    ("-2147483649", None), ("12g", None), ("", None),
+]
+
+
+def comment_file():
+    lines = ['<?xml version="1.0"?>', '<vexocommentfile version="1">', '<system name="coh1002m">', '<cpu tag=":maincpu">']
+    lines += ['<comment address="%s" color="-1" crc="00000000">c%d</comment>' % (text, i) for i, (text, _) in enumerate(COMMENT_ADDRESSES)]
+    return "\n".join(lines + ["</cpu>", "</system>", "</vexocommentfile>", ""])
+
+
 class Runner:
     def __init__(self, vexo, work):
         self.vexo = vexo
@@ -268,6 +287,7 @@ class Runner:
                                  "-comment_directory", "comments", "-autoboot_script", "console.lua", "-debugscript", script],
                                 cwd=self.work, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600)
         output = result.stdout.decode(errors="replace")
+        self.output = output
         if result.returncode != 0:
             self.failures.append("%s: exit status %d: %s" % (name, result.returncode, output[-2000:]))
             return []
@@ -365,6 +385,34 @@ def main():
                 whole = sum((int(r.group(2), 16) - int(r.group(1), 16) + 1) // 8 for r in regions[:-1])
                 if whole != int(total.group(1)):
                     runner.failures.append("cheats: %s uq candidates where the regions hold %d whole ones" % (total.group(1), whole))
+
+        comments = os.path.join(work, "comments")
+        os.makedirs(comments)
+        with open(os.path.join(comments, "coh1002m.cmt"), "w") as out:
+            out.write(comment_file())
+        runner.run("comments", [])
+        kept = [name for name in os.listdir(comments) if name != "coh1002m.cmt"]
+        if len(kept) != 1:
+            runner.failures.append("comments: the file with refused addresses was not kept aside: %s" % os.listdir(comments))
+        else:
+            with open(os.path.join(comments, kept[0])) as text:
+                if text.read() != comment_file():
+                    runner.failures.append("comments: the file kept aside is not the one the run found")
+        refused = [line for line in runner.output.split("\n") if line.startswith("Comment at line")]
+        wanted = ['Comment at line %d for CPU \':maincpu\': address "%s" is not one of its code (0 to FFFFFFFF)' % (5 + i, text)
+                  for i, (text, address) in enumerate(COMMENT_ADDRESSES) if not address]
+        if refused != wanted:
+            runner.failures.append("comments: the refusals were\n    %s\nnot\n    %s" % ("\n    ".join(refused), "\n    ".join(wanted)))
+        written = os.path.join(comments, "coh1002m.cmt")
+        if os.path.exists(written):
+            with open(written) as text:
+                saved = re.findall(r'address="(-?\d+)"', text.read())
+            # the set holds one comment per address and code; the exit writes them signed
+            if sorted(saved) != sorted(["-1", "-2147483648", "-1077936128"]):
+                runner.failures.append("comments: the exit wrote the addresses %s" % saved)
+        else:
+            runner.failures.append("comments: the exit wrote no comment file")
+        shutil.rmtree(comments)
 
         runner.run("undo", undo_rows(), prelude=["step 3"])
         runner.run("files", FILE_ROWS)

@@ -35,8 +35,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <string_view>
 
 #include <sys/stat.h>
 
@@ -58,6 +61,39 @@ struct file_closer
 debug_view_manager *views_of(running_machine &machine)
 {
 	return machine.debug_view();
+}
+
+// A comment's address in each form a number is written in: signed or
+// unsigned decimal, "#" decimal, "$" or "0x" hexadecimal, or bare digits
+// that only hexadecimal reads; false for none of them, or one past 32 bits.
+bool comment_address(std::string_view text, offs_t &address)
+{
+	bool const negative = !text.empty() && (text.front() == '-');
+	if (!text.empty() && ((text.front() == '-') || (text.front() == '+')))
+		text.remove_prefix(1);
+	int base = 10;
+	if (!text.empty() && ((text.front() == '#') || (text.front() == '$')))
+	{
+		base = (text.front() == '$') ? 16 : 10;
+		text.remove_prefix(1);
+	}
+	else if ((text.size() > 1) && (text[0] == '0') && ((text[1] == 'x') || (text[1] == 'X')))
+	{
+		base = 16;
+		text.remove_prefix(2);
+	}
+	else if (text.find_first_not_of("0123456789") != std::string_view::npos)
+	{
+		base = 16;
+	}
+	u64 value = 0;
+	auto const [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+	if (text.empty() || (error != std::errc()) || (end != text.data() + text.size()))
+		return false;
+	if (negative ? (value > u64(1) << 31) : (value > u64(std::numeric_limits<u32>::max())))
+		return false;
+	address = offs_t(negative ? (u64(0) - value) : value);
+	return true;
 }
 
 } // anonymous namespace
@@ -2254,12 +2290,25 @@ bool device_debug::comment_export(util::xml::data_node &curnode)
 	return true;
 }
 
+// A comment at an address the device's code cannot have is refused with its
+// line, and the others are placed; false when one was refused.
 bool device_debug::comment_import(const util::xml::data_node &cpunode, bool is_inline)
 {
+	device_memory_interface *memory;
+	u64 const top = (m_device.interface(memory) && memory->has_space(AS_PROGRAM)) ? u64(memory->space(AS_PROGRAM).logaddrmask()) : u64(std::numeric_limits<u32>::max());
+	bool placed = true;
 	util::problem_tally dropped;
 	for (const util::xml::data_node *datanode = cpunode.get_child("comment"); datanode; datanode = datanode->get_next_sibling("comment"))
 	{
-		offs_t const address = offs_t(datanode->get_attribute_int("address", 0));
+		const char *const address_text = datanode->get_attribute_string("address", "0");
+		offs_t address;
+		if (!comment_address(address_text, address) || (address > top))
+		{
+			if (dropped.count())
+				osd_printf_error("Comment at line %d for CPU '%s': address \"%s\" is not one of its code (0 to %X)\n", datanode->get_line(), m_device.tag(), address_text, top);
+			placed = false;
+			continue;
+		}
 		rgb_t const color = rgb_t(u32(datanode->get_attribute_int("color", 0)));
 		// a comment that names no code cannot be placed: it is passed over
 		const char *const crctext = datanode->get_attribute_string("crc", nullptr);
@@ -2278,7 +2327,7 @@ bool device_debug::comment_import(const util::xml::data_node &cpunode, bool is_i
 	}
 	if (dropped.unsaid())
 		osd_printf_error("%u more comments for CPU '%s' passed over, not shown\n", dropped.unsaid(), m_device.tag());
-	return true;
+	return placed;
 }
 
 
@@ -2370,6 +2419,7 @@ bool debugger_cpu::comment_load(bool is_inline)
 	if (std::strcmp(systemnode->get_attribute_string("name", ""), m_machine.system().name))
 		return comment_file_damaged(file, util::string_format("it holds the comments of \"%s\"", systemnode->get_attribute_string("name", "")));
 
+	bool refused = false;
 	for (const util::xml::data_node *cpunode = systemnode->get_child("cpu"); cpunode; cpunode = cpunode->get_next_sibling("cpu"))
 	{
 		const char *const tag = cpunode->get_attribute_string("tag", "");
@@ -2378,8 +2428,12 @@ bool debugger_cpu::comment_load(bool is_inline)
 			continue;
 		if (!is_inline)
 			m_machine.debugger()->console().printf("@%s\n", tag);
-		device->debug()->comment_import(*cpunode, is_inline);
+		if (!device->debug()->comment_import(*cpunode, is_inline))
+			refused = true;
 	}
+	// the refused comments stay in the file the exit does not write over
+	if (refused && is_inline)
+		return comment_file_damaged(file, "a comment's address is not one of its CPU's code");
 	return true;
 }
 
