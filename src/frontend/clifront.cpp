@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -38,6 +39,8 @@
 namespace {
 
 constexpr std::size_t APPROXIMATE_MATCHES = 16;
+// the values -createconfig keeps from the UI and plugin files it finds
+constexpr int KEPT_VALUE_PRIORITY = 101;
 
 using option_type = core_options::option_type;
 
@@ -388,9 +391,35 @@ void cli_frontend::create_config()
 		}
 	};
 
+	// The UI and plugin files it is not asked for keep the values the user
+	// gave them: only what they lack is added. One that cannot be read whole
+	// is left as it is.
+	const auto keep_values = [] (const char *name, const std::function<void (util::core_file &)> &parse)
+	{
+		util::core_file::ptr file;
+		if (util::core_file::open(name, OPEN_FLAG_READ, file) != osd_file::error::NONE)
+			return true;
+		try
+		{
+			parse(*file);
+		}
+		catch (const options_warning_exception &warning)
+		{
+			osd_printf_warning("While parsing %s:\n%s\n", name, warning.what());
+		}
+		catch (const options_exception &error)
+		{
+			osd_printf_error("%s cannot be read (%s); it is left as it is\n", name, error.what());
+			return false;
+		}
+		return true;
+	};
+
 	write_file(std::string(emulator_info::get_configname()) + ".ini", m_options.output_ini());
 
-	write_file("ui.ini", ui_options().output_ini());
+	ui_options ui;
+	if (keep_values("ui.ini", [&ui] (util::core_file &file) { ui.parse_ini_file(file, KEPT_VALUE_PRIORITY, true, true); }))
+		write_file("ui.ini", ui.output_ini());
 
 	plugin_options plugins;
 	path_iterator iter(m_options.value(OPTION_PLUGINSPATH));
@@ -402,7 +431,7 @@ void cli_frontend::create_config()
 	}
 	// with no plugin found there is nothing to switch, and an empty file would
 	// only hide a later plugin's own default
-	if (!plugins.plugins().empty())
+	if (!plugins.plugins().empty() && keep_values("plugin.ini", [&plugins] (util::core_file &file) { plugins.parse_ini_file(file); }))
 		write_file("plugin.ini", plugins.output_ini());
 }
 

@@ -132,6 +132,24 @@ TEST(CliConfig, createconfig_writes_its_files_and_showconfig_prints_the_main_one
 	EXPECT_EQ(ini + "\n", shown.out);
 }
 
+// The UI and plugin files already there keep the user's values; only what
+// they lack is written from the defaults.
+TEST(CliConfig, createconfig_keeps_the_values_of_the_other_files_it_finds)
+{
+	vexo_test::temp_dir folder("cliconf");
+	std::filesystem::create_directories(folder / "plugins/mine");
+	folder.write("plugins/mine/plugin.json", "{ \"plugin\": { \"name\": \"mine\", \"description\": \"d\", \"type\": \"plugin\", \"start\": \"false\" } }\n");
+	folder.write("ui.ini", "ui_path myui\r\nlast_used_machine coh1002m\r\n");
+	folder.write("plugin.ini", "mine 1\n");
+	ASSERT_EQ(0, run_program(folder.path(), "-createconfig -pluginspath plugins").status);
+	const std::string ui = read_file(folder / "ui.ini");
+	EXPECT_NE(std::string::npos, ui.find("\nui_path                   myui\n")) << ui;
+	EXPECT_NE(std::string::npos, ui.find("\nlast_used_machine         coh1002m\n")) << ui;
+	EXPECT_NE(std::string::npos, ui.find("\ncategorypath ")) << "what the file lacked is added";
+	const std::string plugins = read_file(folder / "plugin.ini");
+	EXPECT_NE(std::string::npos, plugins.find("\nmine                      1\n")) << plugins;
+}
+
 TEST(CliConfig, createconfig_fails_whole_when_the_main_file_cannot_be_written)
 {
 	vexo_test::temp_dir folder("cliblock");
