@@ -177,6 +177,9 @@ def names(runner, work, kinds):
             problems.append('%s: still running a second after SIGTERM' % label)
         elif status < 0 or status > 128 or 'Caught unhandled' in output:
             problems.append('%s: ended by a signal or the last-resort handler (status %d): %s' % (label, status, output[-1500:]))
+        # a refused open is said once, never again as a write that ran out of room
+        if 'No space left on device' in output:
+            problems.append('%s: a second, wrong reason said: %s' % (label, output[-1500:]))
         after = state(thing) if os.path.lexists(thing) else None
         if after != before:
             problems.append('%s: the %s is now %r, was %r' % (label, kind, after, before))

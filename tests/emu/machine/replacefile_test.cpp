@@ -97,6 +97,30 @@ TEST(ReplacingFile, WritesTheHostRefusesKeepThePreviousFileAndSayWhy)
 	}
 }
 
+// Every name the folder takes is saved, the longest whose temporary name
+// would not fit among them; the previous file is replaced and nothing is left.
+TEST(ReplacingFile, NamesUpToTheLongestTheFolderTakesAreSaved)
+{
+	for (std::size_t const length : { std::size_t(1), std::size_t(242), std::size_t(243), std::size_t(250), std::size_t(255) })
+	{
+		SCOPED_TRACE(length);
+		vexo_test::temp_dir dir("replacefile");
+		std::string const name(length, 'n');
+		std::string const target = dir.write(name, "the previous contents");
+		replacing_file out(dir.path().c_str());
+		ASSERT_EQ(osd_file::error::NONE, out.open(name)) << out.error();
+		ASSERT_EQ(4U, out.file().write("new!", 4));
+		ASSERT_TRUE(out.commit()) << out.error();
+		EXPECT_EQ("new!", file_bytes(target));
+		EXPECT_EQ(NONE_LEFT, temporaries_beside(target));
+	}
+	// a name the folder does not take is refused with the host's reason
+	vexo_test::temp_dir dir("replacefile");
+	replacing_file out(dir.path().c_str());
+	EXPECT_NE(osd_file::error::NONE, out.open(std::string(256, 'n')));
+	EXPECT_NE(std::string::npos, out.error().find(std::strerror(ENAMETOOLONG))) << out.error();
+}
+
 TEST(ReplacingFile, ACommitEndsADeflatedStreamAndReplacesTheFile)
 {
 	vexo_test::temp_dir dir("replacefile");

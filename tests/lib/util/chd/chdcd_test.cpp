@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace vexo_chd_test;
@@ -282,6 +284,42 @@ TEST_F(ChdCdTest, DamagedSheetsAreRefused)
 		}
 		EXPECT_EQ(nullptr, view_ptr(cdrom_open(path(c.name).c_str())).get());
 	}
+}
+
+// A sheet or a data file that is no regular file, or holds nothing, is said
+// as what it is; none is waited on or read as a disc.
+TEST_F(ChdCdTest, SheetsAndDataFilesThatAreNoRegularFileAreSaid)
+{
+	sparse("a.bin", 2352 * 20);
+	text("e.bin", "");
+	ASSERT_EQ(0, ::mkfifo(path("f.bin").c_str(), 0600));
+	ASSERT_EQ(0, ::mkfifo(path("fifo.cue").c_str(), 0600));
+	std::filesystem::create_directory(path("d.bin"));
+	std::filesystem::create_directory(path("folder.cue"));
+	std::filesystem::create_symlink("l.bin", path("l.bin"));
+	// data: the text is the name of a data file, in a sheet of one track
+	struct refusal { const char *name; const char *text; bool data; chd_error err; const char *said; };
+	for (const refusal &c : {
+			refusal{ "fifo.cue", nullptr, false, CHDERR_FILE_NOT_FOUND, "not a regular file (a FIFO)" },
+			refusal{ "folder.cue", nullptr, false, CHDERR_FILE_NOT_FOUND, "Is a directory" },
+			refusal{ "empty.cue", "", false, CHDERR_INVALID_DATA, "describes no track" },
+			refusal{ "cut.cue", "FILE \"a.bin\" BINARY\n", false, CHDERR_INVALID_DATA, "describes no track" },
+			refusal{ "empty.toc", "", false, CHDERR_INVALID_DATA, "describes no track" },
+			refusal{ "cut.toc", "CD_ROM\n", false, CHDERR_INVALID_DATA, "describes no track" },
+			refusal{ "dir.cue", "d.bin", true, CHDERR_FILE_NOT_FOUND, "not a regular file (a folder)" },
+			refusal{ "zero.cue", "e.bin", true, CHDERR_FILE_NOT_FOUND, "is empty" },
+			refusal{ "pipe.cue", "f.bin", true, CHDERR_FILE_NOT_FOUND, "not a regular file (a FIFO)" },
+			refusal{ "loop.cue", "l.bin", true, CHDERR_FILE_NOT_FOUND, "Too many levels of symbolic links" } })
+	{
+		SCOPED_TRACE(c.name);
+		if (c.text)
+			text(c.name, c.data ? std::string("FILE \"") + c.text + "\" BINARY\nTRACK 01 MODE1/2352\nINDEX 01 00:00:00\n" : std::string(c.text));
+		EXPECT_EQ(c.err, parse(c.name));
+		EXPECT_NE(std::string::npos, m_output.find(c.said)) << m_output;
+		EXPECT_EQ(nullptr, view_ptr(cdrom_open(path(c.name).c_str())).get());
+	}
+	EXPECT_TRUE(std::filesystem::is_fifo(path("fifo.cue")));
+	EXPECT_TRUE(std::filesystem::is_directory(path("d.bin")));
 }
 
 TEST_F(ChdCdTest, DamagedNeroImagesAreRefused)
