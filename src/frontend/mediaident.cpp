@@ -17,9 +17,13 @@
 #include "jedparse.h"
 #include "openflags.h"
 #include "strformat.h"
+#include "unicode.h"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -45,6 +49,16 @@ util::hash_collection hash_block(const void *data, std::size_t length)
 	hashes.buffer(static_cast<const u8 *>(data), length);
 	hashes.end();
 	return hashes;
+}
+
+// A file or member name as the report's first column: escaped as messages
+// are (a name may hold a terminal's escape or a line end), and kept apart
+// from the verdict when it fills the column.
+std::string name_column(std::string_view name)
+{
+	std::string column = utf8_escaped(name);
+	column.resize(std::max<std::size_t>(column.size() + 1, 20), ' ');
+	return column;
 }
 
 } // anonymous namespace
@@ -171,12 +185,12 @@ void media_identifier::digest_file(std::vector<file_info> &info, const std::stri
 		chd_file image;
 		if (image.open(path.c_str()) != CHDERR_NONE)
 		{
-			osd_printf_info("%-20sNOT A CHD\n", core_filename_extract_base(path));
+			osd_printf_info("%sNOT A CHD\n", name_column(core_filename_extract_base(path)));
 			++m_nonroms;
 		}
 		else if (!image.is_compressed())
 		{
-			osd_printf_info("%-20sis a writeable CHD\n", core_filename_extract_base(path));
+			osd_printf_info("%sis a writeable CHD\n", name_column(core_filename_extract_base(path)));
 		}
 		else
 		{
@@ -337,7 +351,7 @@ void media_identifier::print_results(const std::vector<file_info> &info, const s
 	for (const file_info &file : info)
 	{
 		const bool in_folder = !folder.empty() && (file.name().compare(0, folder.size(), folder) == 0);
-		osd_printf_info("%-20s", in_folder ? file.name().substr(folder.size()) : core_filename_extract_base(file.name()));
+		osd_printf_info("%s", name_column(in_folder ? file.name().substr(folder.size()) : core_filename_extract_base(file.name())));
 		if (file.matches().empty())
 		{
 			osd_printf_info("NO MATCH\n");

@@ -109,6 +109,23 @@ TEST(RomidentVerb, totals_and_codes)
 	}
 }
 
+// Names from the disk are escaped as messages are, and never run into the
+// verdict: a line end cannot make a line of its own, nor an escape clear the
+// terminal.
+TEST(MediaIdentifier, names_are_escaped_and_kept_apart_from_the_verdict)
+{
+	vexo_test::temp_dir folder("identnames");
+	std::filesystem::create_directories(folder / "set");
+	folder.write("set/esc\x1b[2J.bin", "abc");
+	folder.write("set/two\nname.bin  NO MATCH.bin", "abcd");
+	folder.write("set/8000000000000000.chd", "no chd");
+	const auto result = run_verb(folder, { "-romident", folder / "set" });
+	EXPECT_NE(std::string::npos, result.info.find("esc\\x1B[2J.bin      NO MATCH\n")) << result.info;
+	EXPECT_NE(std::string::npos, result.info.find("two\\x0Aname.bin  NO MATCH.bin NO MATCH\n")) << result.info;
+	EXPECT_NE(std::string::npos, result.info.find("8000000000000000.chd NOT A CHD\n")) << result.info;
+	EXPECT_EQ(std::string::npos, result.info.find('\x1b'));
+}
+
 // software items match as list:item with the item's description
 TEST(MediaIdentifier, software_items_match_by_list_and_name)
 {
