@@ -51,6 +51,8 @@ OPTIONS = (
     ('wavwrite', ['-wavwrite', '{thing}'], WRITER - {'device'}),
     ('final_snapshot', ['-snapshot_directory', '{run}/snap'], WRITER),
     ('keymap_file', ['-keymap', '-keymap_file', '{thing}'], ALL),
+    # a name found nowhere may be a font family the host does not have
+    ('uifont', ['-uifont', '{thing}'], ALL - {'dangling'}),
     # a missing script is said by its load status alone
     ('autoboot_script', ['-autoboot_delay', '0', '-autoboot_script', '{thing}'], ALL - {'dangling'}),
     ('debugscript', ['-debug', '-debugscript', '{thing}'], ALL - {'device'}),

@@ -13,6 +13,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -211,6 +212,12 @@ bool osd_font_sdl::open(const std::string &font_path, const std::string &name, i
 
 	if (!font)
 	{
+		// a name that is there but no font file (a FIFO, a folder, a link in a
+		// loop) is said; one found nowhere is a family fontconfig did not know
+		if (std::FILE *const file = osd_file::open_stream(family, "rb"))
+			std::fclose(file);
+		else if (errno != ENOENT)
+			osd_printf_warning("UI font %s: %s; using the built-in font\n", family, osd_open_failure_reason(family, errno));
 		if (!BDF_Check_Magic(name))
 			osd_printf_verbose("font %s is not TrueType or BDF, using VEXO default\n", name);
 		return false;
