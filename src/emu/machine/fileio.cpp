@@ -229,6 +229,7 @@ osd_file::error emu_file::open_next()
 	// that, not as missing, when no other candidate opens
 	osd_file::error plain_failed = osd_file::error::NONE;
 	int plain_errno = 0;
+	std::string plain_failed_path;
 	while (next_candidate())
 	{
 		std::size_t length = m_filename.size();
@@ -259,6 +260,7 @@ osd_file::error emu_file::open_next()
 			{
 				plain_failed = result;
 				plain_errno = errno;
+				plain_failed_path = m_fullpath;
 			}
 		}
 
@@ -273,6 +275,8 @@ osd_file::error emu_file::open_next()
 		return host_refused;
 	if ((result == osd_file::error::NOT_FOUND) && (plain_failed != osd_file::error::NONE))
 	{
+		// the full path names the candidate that failed, for its message
+		m_fullpath = std::move(plain_failed_path);
 		errno = plain_errno;
 		return plain_failed;
 	}

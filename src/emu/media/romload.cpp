@@ -251,11 +251,21 @@ chd_error do_open_disk(const emu_options &options, rom_search_paths searchpath, 
 			{
 				emu_file image_file(options.media_path(), paths, OPEN_FLAG_READ);
 				image_file.set_restrict_to_mediapath(1);
-				if (image_file.open(filename) != osd_file::error::NONE)
+				osd_file::error const filerr = image_file.open(filename);
+				if (filerr == osd_file::error::NOT_FOUND)
 					continue;
+				if (filerr != osd_file::error::NONE)
+				{
+					// found, but nothing that can be read: a FIFO, a link loop
+					if (failure)
+						*failure = open_failure_text(image_file);
+					result = CHDERR_INVALID_FILE;
+					break;
+				}
 				std::string const fullpath = image_file.fullpath();
 				image_file.close();
 				result = chd.open(fullpath.c_str());
+				std::string const kind = (result != CHDERR_NONE) ? special_file_kind(fullpath) : std::string();
 				// a damaged metadata chain is this image's fault, said now
 				// rather than when a difference file or a device reads it
 				if ((result == CHDERR_NONE) && failure)
@@ -265,7 +275,12 @@ chd_error do_open_disk(const emu_options &options, rom_search_paths searchpath, 
 						chd.close();
 				}
 				if ((result != CHDERR_NONE) && failure)
-					*failure = chd.error_detail().empty() ? fullpath : util::string_format("%s: %s", fullpath, chd.error_detail());
+				{
+					if (!kind.empty())
+						*failure = fullpath + ": " + kind + ", not a file";
+					else
+						*failure = chd.error_detail().empty() ? fullpath : util::string_format("%s: %s", fullpath, chd.error_detail());
+				}
 				break;
 			}
 		}

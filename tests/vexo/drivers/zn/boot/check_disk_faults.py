@@ -194,6 +194,20 @@ def check_refused(disk):
               '%s: the image and "%s" not named in one line: %s' % (case, fault, text[-800:]))
 
 
+def check_host_objects(disk):
+    """the disk's name taken by what is no file: said as what it is, never as missing"""
+    for case, make, fault in (('a folder', lambda path: os.mkdir(path), r'a folder, not a file'),
+                              ('a FIFO', lambda path: os.mkfifo(path), r'a FIFO'),
+                              ('a link loop', lambda path: os.symlink(path, path), r'[Tt]oo many levels of symbolic links')):
+        disk.clear()
+        make(disk.path)
+        result, _ = disk.run(1)
+        text = result.stdout + result.stderr
+        line = [line for line in text.splitlines() if 'CHD ERROR' in line]
+        check(result.returncode == 2 and len(line) == 1 and disk.path in line[0] and re.search(fault, line[0]) and 'NOT FOUND' not in text.replace('78081g503.ic655 NOT FOUND', ''),
+              '%s as the disk: exit code %d, not named as such: %s' % (case, result.returncode, text[-600:]))
+
+
 def check_read_errors(disk):
     """a hunk damaged in its data: the run goes on, the read error said once"""
     disk.place(damaged_hunk(disk.compressed))
@@ -332,6 +346,7 @@ def main(argv):
             if check(data is not None, '%s: exit code %d: %s' % (name, result.returncode, (result.stdout + result.stderr)[-800:])):
                 check(disk.sectors(data) == (READ_SECTORS, disk.want), '%s: sectors read and their CRC-32 %s' % (name, disk.sectors(data)))
         check_refused(disk)
+        check_host_objects(disk)
         check_read_errors(disk)
         check_cut_while_running(disk)
         check_short_geometry(disk)
