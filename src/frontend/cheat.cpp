@@ -15,6 +15,7 @@
 #include "osdcore.h"
 #include "vexomain.h"
 #include "path.h"
+#include "problemtally.h"
 
 #include <expat.h>
 
@@ -883,6 +884,8 @@ void cheat_manager::load_cheats(const std::string &filename)
 			if (attribute_int(filename, *rootchild, "version", 0) != CHEAT_VERSION)
 				throw emu_fatalerror("%s.xml(%d): Invalid cheat XML file: unsupported version", filename, rootchild->get_line());
 
+			// a file of many bad cheats says the first few and counts the rest
+			util::problem_tally refused;
 			for (const util::xml::data_node *cheatnode = rootchild->get_child("cheat"); cheatnode; cheatnode = cheatnode->get_next_sibling("cheat"))
 			{
 				try
@@ -891,9 +894,13 @@ void cheat_manager::load_cheats(const std::string &filename)
 				}
 				catch (const emu_fatalerror &err)
 				{
-					osd_printf_error("%s\n", err.what());
+					std::string message(err.what());
+					if (refused.count())
+						osd_printf_error("%s\n", strtrimrightspace(message));
 				}
 			}
+			if (refused.unsaid())
+				osd_printf_error("%s: %u more cheats refused, not shown\n", cheatfile.fullpath(), refused.unsaid());
 		}
 	}
 	catch (const emu_fatalerror &err)

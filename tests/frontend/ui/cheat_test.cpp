@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -317,7 +318,7 @@ TEST(CheatFileFormat, external_entities_are_never_read)
 	std::vector<std::string> found;
 	run.once([&] (running_machine &) { found = descriptions(); });
 	EXPECT_EQ(std::vector<std::string>{ "kept" }, found);
-	EXPECT_EQ("uicheat.xml(4): missing expression in action tag\n\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+	EXPECT_EQ("uicheat.xml(4): missing expression in action tag\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 }
 
 TEST(CheatFileFormat, each_bad_cheat_is_skipped_with_its_message_and_line)
@@ -399,8 +400,28 @@ TEST(CheatFileFormat, each_bad_cheat_is_skipped_with_its_message_and_line)
 		std::vector<std::string> found;
 		run.once([&] (running_machine &) { found = descriptions(); });
 		EXPECT_EQ(std::vector<std::string>{ "kept" }, found);
-		EXPECT_EQ(std::string(c.message) + "\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+		EXPECT_EQ(c.message, capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 	}
+}
+
+// A file of many bad cheats says the first few and counts the rest; the
+// good ones load.
+TEST(CheatFileFormat, a_flood_of_bad_cheats_is_counted)
+{
+	std::string cheats;
+	for (int i = 0; i < 20000; ++i)
+		cheats += "\t<cheat desc=\"\" />\n";
+	cheats += "\t<cheat desc=\"kept\" />\n";
+	cheat_run run;
+	write_file(run.cheat_dir() / "uicheat.xml", cheat_file(cheats));
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+	std::vector<std::string> found;
+	run.once([&] (running_machine &) { found = descriptions(); });
+	EXPECT_EQ(std::vector<std::string>{ "kept" }, found);
+	const std::string said = capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+	EXPECT_EQ(6, std::count(said.begin(), said.end(), '\n')) << said;
+	EXPECT_TRUE(said.starts_with("uicheat.xml(3): empty or missing desc attribute on cheat\n")) << said;
+	EXPECT_TRUE(said.ends_with("uicheat.xml: 19995 more cheats refused, not shown\n")) << said;
 }
 
 // Numbers read as cheat files always read them, and said with their line
