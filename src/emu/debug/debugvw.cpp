@@ -97,20 +97,21 @@ const debug_view_source *debug_view::source_for_device(device_t *device) const
 }
 
 // the cursor ends in the second-to-last visible column or row, not the last
+// in 64 bits: a cursor on the last of 2^31 rows is past what an int adds up to
 void debug_view::adjust_visible_x_for_cursor()
 {
 	if (m_cursor.x < m_topleft.x)
 		m_topleft.x = m_cursor.x;
-	else if (m_cursor.x >= m_topleft.x + m_visible.x - 1)
-		m_topleft.x = m_cursor.x - m_visible.x + 2;
+	else if (s64(m_cursor.x) >= s64(m_topleft.x) + m_visible.x - 1)
+		m_topleft.x = s32(std::max<s64>(s64(m_cursor.x) - m_visible.x + 2, 0));
 }
 
 void debug_view::adjust_visible_y_for_cursor()
 {
 	if (m_cursor.y < m_topleft.y)
 		m_topleft.y = m_cursor.y;
-	else if (m_cursor.y >= m_topleft.y + m_visible.y - 1)
-		m_topleft.y = m_cursor.y - m_visible.y + 2;
+	else if (s64(m_cursor.y) >= s64(m_topleft.y) + m_visible.y - 1)
+		m_topleft.y = s32(std::max<s64>(s64(m_cursor.y) - m_visible.y + 2, 0));
 }
 
 void debug_view::flush_osd_updates()

@@ -242,6 +242,10 @@ void debug_view_memory::recompute()
 	else
 		m_addrformat = util::string_format("%*s%%0%dX", 8 - addrchars, "", addrchars);
 
+	// every row needs a number the view can show, the last one included: on
+	// a space of 2^32 bytes a row holds at least three
+	u64 const least_row_bytes = (maxbyte + 0x7ffffffd) / 0x7ffffffe;
+	m_chunks_per_row = std::max<u32>(m_chunks_per_row, u32((least_row_bytes + m_bytes_per_chunk - 1) / m_bytes_per_chunk));
 	m_bytes_per_row = m_bytes_per_chunk * m_chunks_per_row;
 
 	m_expression.recompute();
@@ -605,7 +609,8 @@ void debug_view_memory::view_char(int chval)
 		pos = cursor_pos(m_byte_offset, topshift);
 		break;
 	case VIEW_KEY_END:
-		pos = cursor_pos(pos.m_address + rowbytes - 1 - pos.m_address % rowbytes, 0);
+		// the last row may end early, at the top of the data
+		pos = cursor_pos(offs_t(std::min<u64>(address + rowbytes - 1 - address % rowbytes, maxaddr)), 0);
 		break;
 	case VIEW_KEY_CTRL_END:
 		pos = cursor_pos(m_maxaddr, 0);

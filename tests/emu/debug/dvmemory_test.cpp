@@ -366,3 +366,32 @@ TEST_F(MemoryViewTest, KeysStopAtTheEdges)
 		EXPECT_EQ(0x100U, mem.get_cursor_pos(mem.cursor_position()).m_address) << rows;
 	}
 }
+
+// The fewest bytes per row a 32-bit space takes keeps every row numbered,
+// and the keys reach its last address on its last row, whatever the window.
+TEST_F(MemoryViewTest, TheLastRowOfA32BitSpaceIsReached)
+{
+	for (s32 rows : { 10, 5000 })
+	{
+		auto &mem = view(debug_view_xy(80, rows));
+		mem.set_source(*mem.source_for_device(&m.device("cpu32")));
+		mem.set_data_format(1);
+		mem.set_chunks_per_row(1);
+		draw(mem);
+		// 2^32 one-byte rows, or 2^31 two-byte ones, are past a row number
+		EXPECT_EQ(3U, mem.chunks_per_row()) << rows;
+		EXPECT_EQ(0x55555556, mem.total_size().y) << rows;
+		for (int key : { VIEW_KEY_CTRL_END, VIEW_KEY_END, VIEW_KEY_HOME, VIEW_KEY_END })
+		{
+			mem.process_char(key);
+			cursor_pos const pos = mem.get_cursor_pos(mem.cursor_position());
+			EXPECT_EQ(0xffffffffU, pos.m_address) << key;
+			EXPECT_EQ(0x55555555, mem.cursor_position().y) << key;
+			EXPECT_GE(mem.visible_position().y, 0) << key;
+			EXPECT_LE(mem.visible_position().y, mem.cursor_position().y) << key;
+		}
+		mem.set_chunks_per_row(4);
+		draw(mem);
+		EXPECT_EQ(0x40000000, mem.total_size().y) << rows;
+	}
+}

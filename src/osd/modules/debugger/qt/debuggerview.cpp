@@ -97,6 +97,7 @@ DebuggerView::~DebuggerView()
 void DebuggerView::debuggerViewUpdate(debug_view &debugView, void *osdPrivate)
 {
 	auto *const widget = static_cast<DebuggerView *>(osdPrivate);
+	widget->updateScrollRanges();
 	const debug_view_xy topleft = debugView.visible_position();
 	widget->verticalScrollBar()->setValue(topleft.y);
 	widget->horizontalScrollBar()->setValue(topleft.x);
@@ -164,9 +165,25 @@ void DebuggerView::keyPressEvent(QKeyEvent *event)
 	}
 	m_view->set_cursor_visible(true);
 	m_view->process_char(code);
+	updateScrollRanges();
 	verticalScrollBar()->setValue(m_view->visible_position().y);
 	viewport()->update();
 	update();
+}
+
+void DebuggerView::updateScrollRanges()
+{
+	if (!m_view)
+		return;
+	const cell_metrics cell = metrics_of(font());
+	const int visibleWidth = int(width() / cell.width);
+	const int visibleHeight = height() / cell.height;
+	const debug_view_xy total = m_view->total_size();
+	const int horizontalMax = std::max(total.x - visibleWidth, 0);
+	horizontalScrollBar()->setRange(0, horizontalMax);
+	const int rowsOver = total.y - visibleHeight;
+	const int verticalMax = (rowsOver < 0) ? 0 : rowsOver + ((horizontalMax > 0) ? 1 : 0);
+	verticalScrollBar()->setRange(0, verticalMax);
 }
 
 void DebuggerView::paintEvent(QPaintEvent *)
@@ -179,16 +196,11 @@ void DebuggerView::paintEvent(QPaintEvent *)
 
 	if (m_view)
 	{
-		const debug_view_xy total = m_view->total_size();
-		const int horizontalMax = std::max(total.x - visibleWidth, 0);
-		horizontalScrollBar()->setRange(0, horizontalMax);
-		const int rowsOver = total.y - visibleHeight;
-		const int verticalMax = (rowsOver < 0) ? 0 : rowsOver + ((horizontalMax > 0) ? 1 : 0);
 		QScrollBar *const vertical = verticalScrollBar();
 		const bool atEnd = vertical->value() == vertical->maximum();
-		vertical->setRange(0, verticalMax);
+		updateScrollRanges();
 		if (atEnd && m_followEnd)
-			vertical->setValue(verticalMax);
+			vertical->setValue(vertical->maximum());
 	}
 
 	QPainter painter(viewport());

@@ -53,6 +53,11 @@ private slots:
 	void horizontalScrollSlot(int value);
 
 private:
+	// The scroll bars' ranges from the view's size and the widget's; set
+	// before a value, which a stale range would clamp, and the clamped value
+	// would scroll the view back from its cursor.
+	void updateScrollRanges();
+
 	bool m_followEnd = false;
 	debug_view *m_view = nullptr;
 	running_machine *m_machine;

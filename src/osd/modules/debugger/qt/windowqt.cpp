@@ -13,12 +13,16 @@
 #include "machine/machine.h"
 #include "xmlfile.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtGui/QKeySequence>
+#include <QtGui/QScreen>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QActionGroup>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+
+#include <algorithm>
 
 bool WindowQt::s_refreshAll = false;
 bool WindowQt::s_hideAll = false;
@@ -206,9 +210,24 @@ void WindowQtConfig::buildFromQWidget(QWidget *widget)
 	m_size[1] = geometry.height();
 }
 
+// A saved layout is clamped to the screen the window opens on: no larger
+// than it (a window of 100,000 pixels a side made a backing store of
+// gigabytes), and with a part of it on the screen, so that a position at the
+// limits of int no longer overflows in the geometry's arithmetic.
 void WindowQtConfig::applyToQWidget(QWidget *widget)
 {
-	widget->setGeometry(m_position[0], m_position[1], m_size[0], m_size[1]);
+	QScreen *screen = QGuiApplication::screenAt(QPoint(m_position[0], m_position[1]));
+	if (!screen)
+		screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+	if (!screen)
+		return;
+	const QRect room = screen->availableGeometry();
+	const auto clamp = [] (long long value, long long low, long long high) { return int(std::clamp(value, low, std::max(low, high))); };
+	const int width = clamp(m_size[0], 1, room.width());
+	const int height = clamp(m_size[1], 1, room.height());
+	const int x = clamp(m_position[0], (long long)room.left() - width + 1, (long long)room.left() + room.width() - 1);
+	const int y = clamp(m_position[1], room.top(), (long long)room.top() + room.height() - 1);
+	widget->setGeometry(x, y, width, height);
 }
 
 void WindowQtConfig::addToXmlDataNode(util::xml::data_node &node) const

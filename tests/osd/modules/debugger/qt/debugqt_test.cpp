@@ -14,6 +14,8 @@
 #include "machine_access.h"
 #include "test_command.h"
 
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QActionGroup>
 #include <QtWidgets/QMenu>
@@ -127,7 +129,8 @@ TEST_F(QtDebuggerTest, LoadingSkipsElementsThatNameNoWindow)
 	EXPECT_EQ(debug_qt::layout_size(), 3u);
 	MainWindow *const main = firstWindow<MainWindow>();
 	ASSERT_NE(main, nullptr);
-	EXPECT_EQ(main->geometry(), QRect(40, 50, 900, 500));
+	// no wider than the screen it opens on
+	EXPECT_EQ(main->geometry(), QRect(40, 50, std::min(900, QGuiApplication::primaryScreen()->availableGeometry().width()), 500));
 	EXPECT_EQ(main->findChild<QActionGroup *>("rightbargroup")->checkedAction()->text().toStdString(), "Comments");
 	std::vector<QRect> logs;
 	for (WindowQt *window : visibleWindows())
@@ -136,6 +139,38 @@ TEST_F(QtDebuggerTest, LoadingSkipsElementsThatNameNoWindow)
 	// Qt lists its windows in no set order
 	std::sort(logs.begin(), logs.end(), [] (const QRect &a, const QRect &b) { return a.x() < b.x(); });
 	EXPECT_EQ(logs, (std::vector<QRect>{ QRect(70, 80, 600, 300), QRect(120, 120, 800, 600) }));
+}
+
+// A saved layout of windows far larger than the screen, or at the limits of
+// int, opens every window on the screen and no larger than it.
+TEST_F(QtDebuggerTest, AHugeLayoutIsClampedToTheScreen)
+{
+	debug_qt module;
+	module.init_debugger(machine());
+	loadLayout(module, machine(),
+			"<system><debugger>"
+			"<window type=\"1\" position_x=\"-2147483648\" position_y=\"-2147483648\" size_x=\"100000\" size_y=\"100000\"/>"
+			"<window type=\"2\" position_x=\"2147483647\" position_y=\"2147483647\" size_x=\"2147483647\" size_y=\"2147483647\"/>"
+			"<window type=\"3\" position_x=\"100\" position_y=\"100\" size_x=\"-2147483648\" size_y=\"0\"/>"
+			"<window type=\"4\" position_x=\"5\" position_y=\"5\" size_x=\"1000000\" size_y=\"1000000\"/>"
+			"<window type=\"5\" position_x=\"-2147483648\" position_y=\"2147483647\" size_x=\"-1\" size_y=\"2147483647\"/>"
+			"</debugger></system>");
+	module.wait_for_debugger(system().maincpu(), true);
+	const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+	const std::vector<WindowQt *> windows = visibleWindows();
+	EXPECT_EQ(windows.size(), 5u);
+	for (WindowQt *window : windows)
+	{
+		const QRect geometry = window->geometry();
+		EXPECT_LE(geometry.width(), room.width()) << window->windowTitle().toStdString();
+		EXPECT_LE(geometry.height(), room.height()) << window->windowTitle().toStdString();
+		EXPECT_TRUE(geometry.intersects(room)) << window->windowTitle().toStdString();
+		EXPECT_GE(geometry.top(), room.top()) << window->windowTitle().toStdString();
+	}
+	// drawn at that size, and shut as a run ends
+	for (WindowQt *window : windows)
+		window->repaint();
+	QApplication::processEvents();
 }
 
 TEST_F(QtDebuggerTest, QuittingCapturesTheVisibleWindowsForTheNextRun)

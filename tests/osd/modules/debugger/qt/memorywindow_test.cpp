@@ -84,6 +84,38 @@ TEST_F(QtDebuggerTest, MemoryBytesPerLineHaveAFloorOfOne)
 	EXPECT_EQ(memory.chunks_per_row(), 1u);
 }
 
+// Grown with Ctrl+O to one byte a row and sent to its end, the window shows
+// the last row with the cursor on the last address, and End keeps it there.
+TEST_F(QtDebuggerTest, MemoryGrownToItsEndShowsTheLastRow)
+{
+	MemoryWindow window(&machine());
+	window.resize(800, 400);
+	window.show();
+	DebuggerMemView &view = *window.memoryView();
+	view.grab();
+	debug_view_memory &memory = memoryOf(window);
+	QAction *decrease = nullptr;
+	for (QAction *action : window.findChildren<QAction *>())
+		if (action->shortcut() == QKeySequence("Ctrl+O"))
+			decrease = action;
+	ASSERT_NE(decrease, nullptr);
+	for (int i = 0; i < 20; ++i)
+		decrease->trigger();
+	EXPECT_EQ(memory.chunks_per_row(), 1u);
+	for (const auto &[key, modifiers] : { std::pair(Qt::Key_End, Qt::ControlModifier), std::pair(Qt::Key_End, Qt::NoModifier),
+			std::pair(Qt::Key_Home, Qt::NoModifier), std::pair(Qt::Key_End, Qt::NoModifier) })
+	{
+		QTest::keyClick(&view, key, modifiers);
+		view.grab();
+		const debug_view_xy cursor = memory.cursor_position();
+		EXPECT_EQ(memory.get_cursor_pos(cursor).m_address, 0xffffu) << key;
+		EXPECT_EQ(cursor.y, memory.total_size().y - 1) << key;
+		EXPECT_GE(cursor.y, memory.visible_position().y) << key;
+		EXPECT_LT(cursor.y, memory.visible_position().y + memory.visible_size().y) << key;
+		EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum()) << key;
+	}
+}
+
 TEST_F(QtDebuggerTest, MemoryExpressionScrollsItsRowToTheTop)
 {
 	MemoryWindow window(&machine());
