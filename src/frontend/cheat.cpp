@@ -905,7 +905,8 @@ void cheat_manager::load_cheats(const std::string &filename)
 	}
 	catch (const emu_fatalerror &err)
 	{
-		osd_printf_error("%s\n", err.what());
+		std::string message(err.what());
+		osd_printf_error("%s\n", strtrimrightspace(message));
 		format_all_deferred();
 		m_cheatlist.clear();
 	}

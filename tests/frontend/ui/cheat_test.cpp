@@ -279,7 +279,7 @@ TEST(CheatEngine, a_bad_file_empties_the_whole_list)
 	struct file_case { const char *second; const char *message; };
 	const file_case cases[] = {
 		{ "<?xml version=\"1.0\"?>\n<vexocheat version=\"1\">\n<cheat desc=\"x\">\n</vexocheat>\n",
-			"uicheat.xml(4): error parsing XML (mismatched tag)\n\n" },
+			"uicheat.xml(4): error parsing XML (mismatched tag)\n" },
 		{ "<?xml version=\"1.0\"?>\n<other />\n", "uicheat.xml: missing vexocheatnode node\n" },
 		{ "<?xml version=\"1.0\"?>\n\n<vexocheat version=\"2\" />\n", "uicheat.xml(3): Invalid cheat XML file: unsupported version\n" },
 		{ "<?xml version=\"1.0\"?>\n<vexocheat>\n</vexocheat>\n", "uicheat.xml(2): Invalid cheat XML file: unsupported version\n" },
