@@ -48,6 +48,49 @@ error open_error(m7z_result result) noexcept
 }
 
 
+// what a result means, for the messages that give its number
+const char *result_text(m7z_result result) noexcept
+{
+	switch (result)
+	{
+	case m7z_result::DATA: return "its data are damaged";
+	case m7z_result::MEM: return "not enough memory";
+	case m7z_result::CRC: return "a checksum does not match its data";
+	case m7z_result::UNSUPPORTED: return "it uses a method or feature this reader does not support, or is not the volume that holds the header";
+	case m7z_result::PARAM: return "a field holds a value out of range";
+	case m7z_result::INPUT_EOF: return "the file ends before the data its header describes";
+	case m7z_result::OUTPUT_EOF: return "an entry holds more data than its size says";
+	case m7z_result::READ: return "the file could not be read";
+	case m7z_result::WRITE: return "the data could not be written";
+	case m7z_result::ARCHIVE: return "its header is damaged";
+	case m7z_result::NO_ARCHIVE: return "it is not a 7z archive (no signature at its start)";
+	default: return "the reader failed";
+	}
+}
+
+
+// An archive that does not open is searched again for each file a set
+// needs: its failure is said the first time only, until the file changes.
+bool first_failure_of(const std::string &filename, u64 length, const std::chrono::system_clock::time_point &modified)
+{
+	struct failure
+	{
+		std::string filename;
+		u64 length;
+		std::chrono::system_clock::time_point modified;
+		bool operator==(const failure &) const = default;
+	};
+	static std::mutex s_lock;
+	static std::vector<failure> s_failed;
+	failure const found{ filename, length, modified };
+	std::lock_guard<std::mutex> const lock(s_lock);
+	if (std::find(s_failed.begin(), s_failed.end(), found) != s_failed.end())
+		return false;
+	s_failed.push_back(found);
+	return true;
+}
+
+
 error extract_error(m7z_result result) noexcept
 {
 	switch (result)
@@ -315,7 +358,8 @@ error m7z_file_impl::initialize()
 	// only the last volume of a set holds the header
 	if ((result == m7z_result::INPUT_EOF) && past_end && is_first_volume(m_filename))
 		result = m7z_result::UNSUPPORTED;
-	osd_printf_error("un7z: error opening %s as 7z archive (%d)\n", m_filename, int(result));
+	if (first_failure_of(m_filename, m_archive_stream.m_length, m_file_time))
+		osd_printf_error("un7z: error opening %s as 7z archive (%d): %s\n", m_filename, int(result), result_text(result));
 	return open_error(result);
 }
 
@@ -546,7 +590,7 @@ error m7z_file_impl::decompress(void *buffer, u32 length)
 	const m7z_result result = m_db.extract(m_look_stream, index, m_block_index, m_out_buffer, offset, size);
 	if (result != m7z_result::OK)
 	{
-		osd_printf_error("un7z: error decompressing %s from %s (%d)\n", m_curr_name, m_filename, int(result));
+		osd_printf_error("un7z: error decompressing %s from %s (%d): %s\n", m_curr_name, m_filename, int(result), result_text(result));
 		return extract_error(result);
 	}
 	const std::size_t copied = std::min<std::size_t>(length, size);

@@ -32,6 +32,14 @@
 #include <vector>
 
 namespace {
+
+std::size_t count_of(const std::string &text, const std::string &part)
+{
+	std::size_t count = 0;
+	for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+		count++;
+	return count;
+}
 namespace un7z_checks {
 
 namespace fs = std::filesystem;
@@ -558,7 +566,7 @@ TEST_P(Un7zUnsupportedTest, RefusedWithMessage)
 	{
 		EXPECT_EQ(archive_file::error::UNSUPPORTED, err);
 		EXPECT_FALSE(archive);
-		EXPECT_EQ("un7z: error opening " + path.string() + " as 7z archive (4)\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+		EXPECT_EQ("un7z: error opening " + path.string() + " as 7z archive (4): it uses a method or feature this reader does not support, or is not the volume that holds the header\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 		return;
 	}
 	ASSERT_EQ(archive_file::error::NONE, err);
@@ -566,7 +574,7 @@ TEST_P(Un7zUnsupportedTest, RefusedWithMessage)
 	archive_file::error decode_err;
 	decompress_current(*archive, decode_err);
 	EXPECT_EQ(archive_file::error::UNSUPPORTED, decode_err);
-	EXPECT_EQ("un7z: error decompressing text.txt from " + path.string() + " (4)\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+	EXPECT_EQ("un7z: error decompressing text.txt from " + path.string() + " (4): it uses a method or feature this reader does not support, or is not the volume that holds the header\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 }
 
 INSTANTIATE_TEST_SUITE_P(Un7z, Un7zUnsupportedTest, ::testing::Values(
@@ -585,7 +593,7 @@ TEST_F(Un7zArchiveTest, MultiVolumeRefused)
 	osd_output_capture capture(ERRORS);
 	archive_file::ptr archive;
 	EXPECT_EQ(archive_file::error::UNSUPPORTED, archive_file::open_7z(first.string(), archive));
-	EXPECT_EQ("un7z: error opening " + first.string() + " as 7z archive (4)\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+	EXPECT_EQ("un7z: error opening " + first.string() + " as 7z archive (4): it uses a method or feature this reader does not support, or is not the volume that holds the header\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 }
 
 
@@ -878,7 +886,11 @@ TEST_F(Un7zBuiltTest, NotAnArchive)
 	archive_file::ptr archive;
 	EXPECT_EQ(archive_file::error::FILE_ERROR, archive_file::open_7z(path.string(), archive));
 	EXPECT_FALSE(archive);
-	EXPECT_EQ("un7z: error opening " + path.string() + " as 7z archive (17)\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+	EXPECT_EQ("un7z: error opening " + path.string() + " as 7z archive (17): it is not a 7z archive (no signature at its start)\n",
+			capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+	// searched again for the next file of a set: refused as before, said once
+	EXPECT_EQ(archive_file::error::FILE_ERROR, archive_file::open_7z(path.string(), archive));
+	EXPECT_EQ(1U, count_of(capture.text(OSD_OUTPUT_CHANNEL_ERROR), "un7z: error opening"));
 	EXPECT_EQ(archive_file::error::FILE_ERROR, archive_file::open_7z(m_dir / "missing.7z", archive));
 }
 
@@ -895,7 +907,7 @@ TEST_F(Un7zBuiltTest, DamageIsReported)
 	osd_output_capture capture(ERRORS);
 	archive_file::ptr archive;
 	EXPECT_EQ(archive_file::error::FILE_ERROR, archive_file::open_7z(write("h.7z", bad_header).string(), archive));
-	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_ERROR).find("(3)\n"));
+	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_ERROR).find("(3): a checksum does not match its data\n"));
 	EXPECT_EQ(archive_file::error::FILE_TRUNCATED, archive_file::open_7z(write("t.7z", good.substr(0, good.size() - 1)).string(), archive));
 
 	ASSERT_EQ(archive_file::error::NONE, archive_file::open_7z(write("d.7z", bad_data).string(), archive));
@@ -928,7 +940,7 @@ TEST_F(Un7zBuiltTest, HugeCountsRefused)
 		osd_output_capture capture(ERRORS);
 		archive_file::ptr archive;
 		EXPECT_EQ(archive_file::error::FILE_ERROR, archive_file::open_7z(write("huge.7z", damaged).string(), archive)) << p.offset;
-		EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_ERROR).find("(16)\n")) << capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+		EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_ERROR).find("(16): its header is damaged\n")) << capture.text(OSD_OUTPUT_CHANNEL_ERROR);
 		archive_file::cache_clear();
 	}
 }

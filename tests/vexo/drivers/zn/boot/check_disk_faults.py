@@ -208,6 +208,26 @@ def check_host_objects(disk):
               '%s as the disk: exit code %d, not named as such: %s' % (case, result.returncode, text[-600:]))
 
 
+def check_damaged_archive(disk):
+    """the set as a .7z that is none: the archive named with the reason in
+    words, once, though each of its files is sought in it"""
+    disk.place(disk.compressed)
+    roms = os.path.join(disk.work, 'roms')
+    os.rename(os.path.join(roms, 'jdredd.zip'), os.path.join(disk.work, 'jdredd.zip'))
+    archive = os.path.join(roms, 'jdredd.7z')
+    with open(archive, 'wb') as f:
+        f.write(b'7z\xbc\xaf\x27' + bytes(20))
+    try:
+        result, _ = disk.run(1)
+    finally:
+        os.remove(archive)
+        os.rename(os.path.join(disk.work, 'jdredd.zip'), os.path.join(roms, 'jdredd.zip'))
+    text = result.stdout + result.stderr
+    said = [line for line in text.splitlines() if line.startswith('un7z: ')]
+    check(result.returncode == 2 and len(said) == 1 and archive in said[0] and re.search(r'as 7z archive \(\d+\): [a-z]', said[0]),
+          'a damaged jdredd.7z: exit code %d, not said once in words: %s' % (result.returncode, text[-800:]))
+
+
 def check_read_errors(disk):
     """a hunk damaged in its data: the run goes on, the read error said once"""
     disk.place(damaged_hunk(disk.compressed))
@@ -347,6 +367,7 @@ def main(argv):
                 check(disk.sectors(data) == (READ_SECTORS, disk.want), '%s: sectors read and their CRC-32 %s' % (name, disk.sectors(data)))
         check_refused(disk)
         check_host_objects(disk)
+        check_damaged_archive(disk)
         check_read_errors(disk)
         check_cut_while_running(disk)
         check_short_geometry(disk)
