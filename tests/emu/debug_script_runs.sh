@@ -42,6 +42,15 @@ status=$?
 if grep -q "ImGui debugger requires" out.txt && [ $status -ne 3 ]; then
   echo "FAIL: the refused ImGui debugger exited $status, not 3"; cat out.txt; exit 1
 fi
+
+# The Qt debugger with no display to open ends the start with the fatal
+# error status, naming the debuggers that need none, where the toolkit
+# aborted the program.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy timeout 120 "$vexo" -debug -debugger qt \
+  -video none -sound none -seconds_to_run 1 -debugscript script.cmd > out.txt 2>&1
+status=$?
+[ $status -eq 3 ] || { echo "FAIL: the Qt debugger without a display exited $status, not 3"; cat out.txt; exit 1; }
+grep -q "^Fatal error: The Qt debugger needs a display.*-debugger gdbstub.*-debugger imgui.*-debugger none" out.txt || { echo "FAIL: the refusal does not say why"; cat out.txt; exit 1; }
 echo "debug script runs: ok"
 
 [ $# -ge 4 ] || exit 0

@@ -16,6 +16,7 @@
 #include "osdplaceholders.h"
 
 #include "debug/debugcpu.h"
+#include "emucore.h"
 #include "machine/config.h"
 #include "machine/machine.h"
 #include "osdcore.h"
@@ -26,6 +27,7 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -115,6 +117,14 @@ void routeQtMessage(QtMsgType type, const QMessageLogContext &, const QString &m
 		osd_printf_verbose("Qt: %s\n", text.constData());
 }
 
+bool has_display()
+{
+	for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+		if (const char *const value = std::getenv(name); value && *value)
+			return true;
+	return false;
+}
+
 } // anonymous namespace
 
 debug_qt::debug_qt() : osd_module("debugger", "qt")
@@ -137,6 +147,11 @@ void debug_qt::init_debugger(running_machine &machine)
 	}
 	else
 	{
+		// with no display to open, the toolkit would abort the program from
+		// inside its constructor
+		if (!has_display())
+			throw emu_fatalerror("The Qt debugger needs a display, and none of DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM is set: "
+					"-debugger gdbstub (a GDB client over TCP), -debugger imgui (with -video bgfx) or -debugger none needs none\n");
 		qInstallMessageHandler(routeQtMessage);
 		new QApplication(qtArgc, qtArgv);
 	}
