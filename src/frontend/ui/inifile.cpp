@@ -285,21 +285,9 @@ void favorite_manager::load_favorites()
 	ui::say_unsaid(reader, file);
 }
 
-void favorite_manager::save_favorites()
+bool favorite_manager::save_favorites()
 {
-	if (m_entries.empty())
-	{
-		// no favourites, no file (where a save would have written it)
-		replacing_file out(ui_path(m_ui_options));
-		if (out.open(FAVORITE_FILENAME) == osd_file::error::NONE)
-		{
-			std::string const target = out.target();
-			out.discard();
-			(void)osd_file::remove(target);
-		}
-		return;
-	}
-
+	m_save_error.clear();
 	// a line break inside a field would shift every later record
 	std::string &buffer = m_save_buffer;
 	buffer.assign("[ROOT_FOLDER]\n[Favorite]\n\n");
@@ -346,11 +334,31 @@ void favorite_manager::save_favorites()
 	// the old file stays whole until the new one is stored
 	replacing_file out(ui_path(m_ui_options));
 	out.file().set_openflags(out.file().openflags() | OPEN_FLAG_NO_BOM);
-	if (out.open(FAVORITE_FILENAME) != osd_file::error::NONE)
-		return;
-	out.file().write(buffer.data(), u32(buffer.size()));
-	if (!out.commit())
-		osd_printf_verbose("%s\n", out.error());
+	if (out.open(FAVORITE_FILENAME) == osd_file::error::NONE)
+	{
+		if (!m_entries.empty() || out.target_linked())
+		{
+			// a link the user made stays, and names a file of no favourites
+			out.file().write(buffer.data(), u32(buffer.size()));
+			if (out.commit())
+				return true;
+		}
+		else
+		{
+			// no favourites, no file
+			std::string const target = out.target();
+			out.discard();
+			errno = 0;
+			osd_file::error const err = osd_file::remove(target);
+			if ((err == osd_file::error::NONE) || (err == osd_file::error::NOT_FOUND))
+				return true;
+			m_save_error = util::string_format("Error removing %s: %s", target, std::strerror(errno ? errno : EIO));
+		}
+	}
+	if (m_save_error.empty())
+		m_save_error = out.error().empty() ? util::string_format("Error writing %s", FAVORITE_FILENAME) : out.error();
+	osd_printf_error("Could not save the favorites: %s\n", m_save_error);
+	return false;
 }
 
 
@@ -360,6 +368,7 @@ void favorite_manager::save_favorites()
 
 void favorite_manager::add_impl(ui_software_info &&info)
 {
+	m_save_error.clear();
 	auto const [it, inserted] = m_entries.emplace(std::move(info));
 	if (!inserted)
 		return;
@@ -372,6 +381,7 @@ void favorite_manager::add_impl(ui_software_info &&info)
 template <typename Key>
 bool favorite_manager::remove_impl(const Key &key)
 {
+	m_save_error.clear();
 	auto const found = m_entries.find(key);
 	if (found == m_entries.end())
 		return false;

@@ -82,8 +82,12 @@ public:
 			action(info);
 	}
 
-	// writes the file, or deletes it when there is no favourite
-	void save_favorites();
+	// Writes the file, or deletes it when there is no favourite (a link is
+	// kept, naming a file of none); false, with what failed said and kept
+	// in save_error, when it did not. The change stays in memory either way.
+	bool save_favorites();
+	// why the last change was not saved; empty when it was
+	const std::string &save_error() const { return m_save_error; }
 
 	static constexpr const char *FAVORITE_FILENAME = "favorites.ini";
 
@@ -132,6 +136,7 @@ private:
 	sorted_favorites m_sorted_view;
 	bool m_sort_pending = true;
 	std::string m_save_buffer;
+	std::string m_save_error;
 };
 
 #endif // VEXO_FRONTEND_UI_INIFILE_H

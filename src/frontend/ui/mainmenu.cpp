@@ -239,6 +239,8 @@ void menu_main::handle()
 				favorites->remove_favorite(machine());
 			else
 				favorites->add_favorite(machine());
+			if (!favorites->save_error().empty())
+				machine().popmessage(TR("The favorites file could not be saved:\n%s"), favorites->save_error());
 		}
 		reset(reset_options::REMEMBER_POSITION);
 	}

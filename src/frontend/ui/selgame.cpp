@@ -461,11 +461,15 @@ void menu_select_game::toggle_favorite(const void *ref)
 	if (m_showing_favorites)
 	{
 		const ui_software_info &info = *static_cast<const ui_software_info *>(ref);
-		machine().popmessage(TR("%s\n removed from favorites list."), info.long_name);
+		std::string const name = info.long_name;
 		// the record goes with it
 		if (m_remembered_item == ref)
 			m_remembered_item = nullptr;
 		manager->remove_favorite_software(info);
+		if (manager->save_error().empty())
+			machine().popmessage(TR("%s\n removed from favorites list."), name);
+		else
+			machine().popmessage(TR("%s\n could not be removed from the favorites file:\n%s"), name, manager->save_error());
 		reset(reset_options::SELECT_FIRST);
 	}
 	else
@@ -474,12 +478,18 @@ void menu_select_game::toggle_favorite(const void *ref)
 		if (manager->is_favorite_system(driver))
 		{
 			manager->remove_favorite_system(driver);
-			machine().popmessage(TR("%s\n removed from favorites list."), driver.type.fullname());
+			if (manager->save_error().empty())
+				machine().popmessage(TR("%s\n removed from favorites list."), driver.type.fullname());
+			else
+				machine().popmessage(TR("%s\n could not be removed from the favorites file:\n%s"), driver.type.fullname(), manager->save_error());
 		}
 		else
 		{
 			manager->add_favorite_system(driver);
-			machine().popmessage(TR("%s\n added to favorites list."), driver.type.fullname());
+			if (manager->save_error().empty())
+				machine().popmessage(TR("%s\n added to favorites list."), driver.type.fullname());
+			else
+				machine().popmessage(TR("%s\n could not be added to the favorites file:\n%s"), driver.type.fullname(), manager->save_error());
 		}
 	}
 }

@@ -441,13 +441,20 @@ void menu_select_software::toggle_favorite(const ui_software_info &info)
 	// the "[Start empty]" row's record is the system's own, so it toggles the system
 	if (favorites->is_favorite_system_software(info))
 	{
-		machine().popmessage(TR("%s\n removed from favorites list."), info.long_name);
+		std::string const name = info.long_name;
 		favorites->remove_favorite_software(info);
+		if (favorites->save_error().empty())
+			machine().popmessage(TR("%s\n removed from favorites list."), name);
+		else
+			machine().popmessage(TR("%s\n could not be removed from the favorites file:\n%s"), name, favorites->save_error());
 	}
 	else
 	{
 		favorites->add_favorite_software(info);
-		machine().popmessage(TR("%s\n added to favorites list."), info.long_name);
+		if (favorites->save_error().empty())
+			machine().popmessage(TR("%s\n added to favorites list."), info.long_name);
+		else
+			machine().popmessage(TR("%s\n could not be added to the favorites file:\n%s"), info.long_name, favorites->save_error());
 	}
 }
 

@@ -1164,6 +1164,40 @@ TEST(SystemChooser, favourites)
 	first_start();
 }
 
+// A favourite the file cannot take is said in its popup, with the file and
+// why, and never as added or removed; what was in the way stays.
+TEST(SystemChooser, favourites_not_saved_are_said)
+{
+	first_start();
+	ui_run run("uitest");
+	private_ui_path(run);
+	const std::string in_the_way = run.folder().file("ui/favorites.ini");
+	std::filesystem::create_directories(in_the_way);
+	std::vector<std::string> popups;
+	bool kept_in_memory = false;
+	ASSERT_TRUE(run_chooser_steps(run, {
+		[&] (running_machine &machine) {
+			probe_chooser &chooser = *top_as<probe_chooser>(machine);
+			chooser.set_selected_index(row_of(chooser, system_named("ts2").type.fullname()));
+			vexo_ui_manager::messagebox_poptext.clear();
+			run.tap(IPT_UI_FAVORITES);
+		},
+		[&] (running_machine &) {
+			popups.push_back(vexo_ui_manager::messagebox_poptext);
+			kept_in_memory = vexo_machine_manager::instance()->favorite()->is_favorite_system(system_named("ts2"));
+			run.tap(IPT_UI_FAVORITES);
+		},
+		[&] (running_machine &) { popups.push_back(vexo_ui_manager::messagebox_poptext); },
+	}));
+	const std::string why = "Error replacing " + in_the_way + ": it is not a regular file";
+	ASSERT_EQ(2U, popups.size());
+	EXPECT_EQ(0U, popups[0].find("ts2 (Capcom / Takara 1995)\n could not be added to the favorites file:\n" + why)) << popups[0];
+	EXPECT_EQ(0U, popups[1].find("ts2 (Capcom / Takara 1995)\n could not be removed from the favorites file:\n" + why)) << popups[1];
+	EXPECT_TRUE(kept_in_memory);
+	EXPECT_TRUE(std::filesystem::is_directory(in_the_way));
+	first_start();
+}
+
 // The fast audit is offered only while a system is unavailable; a system
 // whose list has items opens the software chooser; the settings menus'
 // reset request restarts the machine with the menus gone.
