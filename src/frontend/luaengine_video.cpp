@@ -211,10 +211,25 @@ luabind::pushed screen_snapshot(screen_device &screen, lua_State *L)
 	if (named)
 		name = process_snapshot_filename(machine, luabind::text_at(L, 2));
 	const char *const path = (named && osd_is_absolute_path(name)) ? "" : machine.options().snapshot_directory();
+	if (named)
+	{
+		// a failure gives the file layer's error and what failed
+		std::string written, failure;
+		const osd_file::error error = machine.video().save_snapshot_as(&screen, path, name, written, failure);
+		push_file_error(L, int(error));
+		if (error == osd_file::error::NONE)
+			return luabind::pushed{ 1 };
+		lua_pushlstring(L, failure.data(), failure.size());
+		return luabind::pushed{ 2 };
+	}
+	// a new file of the next free name, which a failure takes away again
 	emu_file file(path, OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
-	const osd_file::error error = name.empty() ? machine.video().open_next(file, "png") : file.open(name);
-	if (error == osd_file::error::NONE)
-		machine.video().save_snapshot(&screen, file);
+	osd_file::error error = machine.video().open_next(file, "png");
+	if ((error == osd_file::error::NONE) && !machine.video().save_snapshot(&screen, file))
+	{
+		file.remove_on_close();
+		error = osd_file::error::FAILURE;
+	}
 	push_file_error(L, int(error));
 	return luabind::pushed{ 1 };
 }

@@ -522,15 +522,12 @@ void debugger_commands::execute_snap(int, const std::vector<std::string> &params
 	}
 	if (name.find(".png") == std::string::npos)
 		name += ".png";
-	emu_file file(m_machine.options().snapshot_directory(), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
-	if (file.open(name) != osd_file::error::NONE)
+	std::string written, error;
+	if (m_machine.video().save_snapshot_as(screen, m_machine.options().snapshot_directory(), name, written, error) != osd_file::error::NONE)
 	{
-		report_file_error("Error creating file '%s'\n", params[0]);
+		m_console.printf("Could not save screen #%d snapshot: %s\n", int(screen_number), error);
 		return;
 	}
-	std::string const written = file.fullpath();
-	screen->machine().video().save_snapshot(screen, file);
-	file.close();
 	m_console.printf("Saved screen #%d snapshot as '%s'\n", int(screen_number), written);
 }
 

@@ -12,6 +12,7 @@
 #include "media/imagetoken.h"
 #include "machine/machine.h"
 #include "machine/output.h"
+#include "machine/replacefile.h"
 #include "render/render.h"
 #include "render/rendersw.h"
 #include "machine/save.h"
@@ -701,15 +702,8 @@ void video_manager::recompute_speed(const attotime &emutime)
 
 	if ((m_seconds_to_run != 0) && (u64(emutime.seconds()) >= m_seconds_to_run))
 	{
-		emu_file file(machine().options().snapshot_directory(), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
-		errno = 0;
-		if (file.open(machine().basename() + "/final.png") == osd_file::error::NONE)
-		{
-			if (!save_snapshot(nullptr, file))
-				file.remove_on_close();
-		}
-		else
-			osd_printf_error("Could not write snapshot %s\n", open_failure_text(file));
+		std::string path, error;
+		(void)save_snapshot_as(nullptr, machine().options().snapshot_directory(), machine().basename() + "/final.png", path, error);
 		machine().schedule_exit();
 	}
 }
@@ -821,8 +815,38 @@ void video_manager::draw_snapshot_bitmap(s32 width, s32 height)
 
 bool video_manager::save_snapshot(screen_device *screen, emu_file &file)
 {
+	std::string const failure = write_snapshot(screen, file);
+	if (failure.empty())
+		return true;
+	osd_printf_error("Could not write snapshot %s: %s\n", file.fullpath(), failure);
+	return false;
+}
+
+osd_file::error video_manager::save_snapshot_as(screen_device *screen, const char *searchpath, const std::string &name, std::string &path, std::string &error)
+{
+	replacing_file out(searchpath);
+	osd_file::error const err = out.open(name);
+	path = out.target();
+	std::string failure;
+	if (err == osd_file::error::NONE)
+	{
+		failure = write_snapshot(screen, out.file());
+		if (failure.empty() && out.commit())
+			return osd_file::error::NONE;
+	}
+	out.discard();
+	if (!out.error().empty())
+		error = out.error();
+	else
+		error = util::string_format("Error writing %s: %s", path.empty() ? name : path, failure.empty() ? std::string("the file could not be written") : failure);
+	osd_printf_error("Could not write snapshot: %s\n", error);
+	return (err != osd_file::error::NONE) ? err : osd_file::error::FAILURE;
+}
+
+std::string video_manager::write_snapshot(screen_device *screen, emu_file &file)
+{
 	if (!m_snap_target)
-		return false;
+		return "no snapshot target";
 	create_snapshot_bitmap(screen);
 
 	png_info pnginfo;
@@ -843,11 +867,8 @@ bool video_manager::save_snapshot(screen_device *screen, emu_file &file)
 	errno = 0;
 	png_error const error = png_write_bitmap(file, &pnginfo, m_snap_bitmap, entries, palette);
 	if (error != png_error::NONE)
-	{
-		osd_printf_error("Could not write snapshot %s: %s\n", file.fullpath(), png_error_string(error, errno));
-		return false;
-	}
-	return true;
+		return png_error_string(error, errno);
+	return std::string();
 }
 
 void video_manager::save_active_screen_snapshots()

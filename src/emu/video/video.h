@@ -79,6 +79,10 @@ public:
 	// snapshots
 	// false when the PNG could not be written (said, with the reason)
 	bool save_snapshot(screen_device *screen, emu_file &file);
+	// Replaces name along searchpath with the snapshot, the older file kept
+	// whole until the new one is stored; path is the file's name on the host.
+	// On failure, said on the error channel, error holds what failed and why.
+	osd_file::error save_snapshot_as(screen_device *screen, const char *searchpath, const std::string &name, std::string &path, std::string &error);
 	void save_active_screen_snapshots();
 	// The next free name of the "snapname" template, opened; the index is not used.
 	osd_file::error open_next(emu_file &file, const char *extension, u32 index = 0);
@@ -121,6 +125,8 @@ private:
 	void create_snapshot_bitmap(screen_device *screen);
 	void select_snapshot_view(screen_device *screen);
 	void draw_snapshot_bitmap(s32 width, s32 height);
+	// the PNG into the file: what failed, or empty
+	std::string write_snapshot(screen_device *screen, emu_file &file);
 	void postload();
 	void exit();
 	void screenless_update_callback(void *ptr, int param);
