@@ -57,6 +57,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <typeinfo>
 #include <utility>
@@ -424,8 +425,9 @@ int running_machine::run(bool quiet)
 		if (options().log() && !quiet)
 		{
 			m_logfile = std::make_unique<emu_file>(OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
+			errno = 0;
 			if (m_logfile->open("error.log") != osd_file::error::NONE)
-				throw emu_fatalerror("running_machine::run: unable to open log file");
+				throw emu_fatalerror("Could not open the error log %s", open_failure_text(*m_logfile));
 			add_logerror_callback([this] (const char *buffer) { logfile_callback(buffer); });
 		}
 
@@ -892,8 +894,16 @@ void running_machine::logfile_callback(const char *buffer)
 {
 	if (!m_logfile)
 		return;
-	m_logfile->puts(buffer);
-	m_logfile->flush();
+	util::core_file &file = *m_logfile;
+	std::size_t const length = std::strlen(buffer);
+	errno = 0;
+	if ((m_logfile->write(buffer, u32(length)) == length) && (file.flush() == osd_file::error::NONE))
+		return;
+	// said once; what comes after is not written where it cannot be kept
+	int const reason = errno ? errno : EIO;
+	std::string const path = m_logfile->fullpath();
+	m_logfile.reset();
+	osd_printf_error("Could not write the error log %s: %s; nothing more is written to it\n", path, std::strerror(reason));
 }
 
 // Without a UI there is nowhere to show a popup; it is dropped.
