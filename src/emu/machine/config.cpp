@@ -17,6 +17,7 @@
 #include "strformat.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -36,16 +37,14 @@ std::string_view source_file_name(const char *path)
 }
 
 // The XML writer does not report failed writes: a file cut short is no
-// longer a well-formed document with its root.
+// longer a well-formed document with its root. It is read back through its
+// own descriptor, so that a save needs no second one.
 bool written_whole(emu_file &file)
 {
 	util::core_file &out = file;
-	if (out.flush() != osd_file::error::NONE)
+	if ((out.flush() != osd_file::error::NONE) || (out.seek(0, SEEK_SET) != 0))
 		return false;
-	util::core_file::ptr in;
-	if (util::core_file::open(file.fullpath(), OPEN_FLAG_READ, in) != osd_file::error::NONE)
-		return false;
-	util::xml::file::ptr const root = util::xml::file::read(*in, nullptr);
+	util::xml::file::ptr const root = util::xml::file::read(out, nullptr);
 	return root && root->get_child(configuration_manager::ROOT_NAME);
 }
 
@@ -156,14 +155,23 @@ void configuration_manager::save_file(const std::string &name, config_type which
 {
 	if (std::find(m_unwritable.begin(), m_unwritable.end(), name) != m_unwritable.end())
 		return;
-	replacing_file out(m_machine.options().cfg_directory());
-	if ((out.open(name) != osd_file::error::NONE) || !save_xml(out.file(), which) || !written_whole(out.file()) || !out.commit())
+	replacing_file out(m_machine.options().cfg_directory(), OPEN_FLAG_READ | OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS | OPEN_FLAG_NO_PRELOAD);
+	std::string reason;
+	if (out.open(name) == osd_file::error::NONE)
 	{
-		out.discard();
-		osd_printf_warning("Could not write configuration file %s\n", name);
-		if (!out.error().empty())
-			osd_printf_error("%s\n", out.error());
+		errno = 0;
+		if (!save_xml(out.file(), which))
+			reason = util::string_format("Error writing %s: %s", out.target(), std::strerror(errno ? errno : ENOMEM));
+		else if (!written_whole(out.file()))
+			reason = errno
+					? util::string_format("Error reading back %s: %s", out.target(), std::strerror(errno))
+					: util::string_format("Error writing %s: what was written does not read back whole", out.target());
+		else if (out.commit())
+			return;
 	}
+	out.discard();
+	osd_printf_warning("Could not write configuration file %s\n", name);
+	osd_printf_error("%s\n", out.error().empty() ? reason : out.error());
 }
 
 bool configuration_manager::element_applies(const char *name, config_type which) const
