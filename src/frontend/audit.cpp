@@ -407,7 +407,14 @@ media_auditor::audit_record &media_auditor::audit_one_rom(const std::vector<std:
 	const osd_file::error error = has_crc ? file.open(rom->name(), crc) : file.open(rom->name());
 	// A file of its own is read whole for its CRC anyway, so its SHA-1 is
 	// checked too where the records give one: a CRC alone is easily matched.
-	if (error == osd_file::error::NONE)
+	// a folder of the ROM's name is none, as the loader says it
+	const bool plain = (error == osd_file::error::NONE) && (file.in_archive() || special_file_kind(file.fullpath()).empty());
+	if (plain && (file.size() != record.expected_length()))
+	{
+		// the length is judged before anything is read: a wrong file may be of any size
+		record.set_actual(util::hash_collection(), file.size());
+	}
+	else if (plain)
 	{
 		const bool sha1_too = !file.in_archive() && (record.expected_hashes().hash_types().find('S') != std::string::npos);
 		record.set_actual(file.hashes(sha1_too ? util::hash_collection::HASH_TYPES_CRC_SHA1 : m_validation), file.size());

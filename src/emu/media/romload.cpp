@@ -640,8 +640,19 @@ std::unique_ptr<emu_file> rom_load_manager::open_rom_file(const std::vector<std:
 	auto result = std::make_unique<emu_file>(machine().options().media_path(), paths, OPEN_FLAG_READ);
 	result->set_restrict_to_mediapath(1);
 	osd_file::error const filerr = has_crc ? result->open(name, crc) : result->open(name);
-	if (filerr != osd_file::error::NONE)
-		result.reset();
+	if (filerr == osd_file::error::NONE)
+	{
+		// a folder of the file's name holds no ROM: said as what it is, and missing
+		std::string const kind = result->in_archive() ? std::string() : special_file_kind(result->fullpath());
+		if (kind.empty())
+			return result;
+		m_error_text += util::string_format("%s: %s, not a file\n", result->fullpath(), kind);
+	}
+	else if (filerr != osd_file::error::NOT_FOUND)
+	{
+		m_error_text += util::string_format("%s\n", open_failure_text(*result));
+	}
+	result.reset();
 	return result;
 }
 

@@ -228,6 +228,44 @@ def check_damaged_archive(disk):
           'a damaged jdredd.7z: exit code %d, not said once in words: %s' % (result.returncode, text[-800:]))
 
 
+def verify(disk):
+    """-verifyroms of the set, under /usr/bin/time: its output and its largest resident size in KB"""
+    result = run(['/usr/bin/time', '-f', 'peak %M', disk.program, '-verifyroms', 'jdredd', '-rompath', os.path.join(disk.work, 'roms')],
+                 cwd=disk.work)
+    peak = re.search(r'^peak (\d+)$', result.stderr, re.M)
+    return result.stdout + result.stderr, int(peak.group(1)) if peak else None
+
+
+def check_rom_files(disk):
+    """a folder in place of a ROM is no file, in a run and in -verifyroms; a
+    1 GB sparse file in its place is judged by its length, never read"""
+    disk.place(disk.compressed)
+    loose = os.path.join(disk.folder, 'jdredd_roms_0.bin')
+    os.mkdir(loose)
+    try:
+        result, _ = disk.run(1)
+        text = result.stdout + result.stderr
+        check(result.returncode == 2 and (loose + ': a folder, not a file') in text and 'WRONG LENGTH' not in text,
+              'a folder as a ROM: exit code %d, not said as a folder: %s' % (result.returncode, text[-800:]))
+        text, _ = verify(disk)
+        check(re.search(r' jdredd_roms_0\.bin \(131072 bytes\) - NOT FOUND$', text, re.M) and 'INCORRECT LENGTH' not in text,
+              '-verifyroms with a folder as a ROM: %s' % text[-800:])
+    finally:
+        os.rmdir(loose)
+    _, small = verify(disk)
+    with open(loose, 'wb') as f:
+        f.truncate(1 << 30)
+    try:
+        text, peak = verify(disk)
+    finally:
+        os.remove(loose)
+    check(re.search(r' jdredd_roms_0\.bin \(131072 bytes\) - INCORRECT LENGTH: 1073741824 bytes$', text, re.M) is not None,
+          '-verifyroms with a 1 GB file as a ROM: %s' % text[-800:])
+    # a whole read would hold the gigabyte, or at least many megabytes of it
+    check(peak is not None and small is not None and peak < small + 64 * 1024,
+          '-verifyroms with a 1 GB file: %s KB at its peak, %s KB with the set alone' % (peak, small))
+
+
 def check_read_errors(disk):
     """a hunk damaged in its data: the run goes on, the read error said once"""
     disk.place(damaged_hunk(disk.compressed))
@@ -368,6 +406,7 @@ def main(argv):
         check_refused(disk)
         check_host_objects(disk)
         check_damaged_archive(disk)
+        check_rom_files(disk)
         check_read_errors(disk)
         check_cut_while_running(disk)
         check_short_geometry(disk)
