@@ -45,7 +45,7 @@ ALL = set(KINDS)
 WRITER = ALL - {'dangling'}
 OPTIONS = (
     ('record', ['-record', '{thing}'], WRITER),
-    ('playback', ['-playback', '{thing}'], {'fifo', 'loop', 'dangling'}),
+    ('playback', ['-playback', '{thing}'], ALL),
     ('mngwrite', ['-mngwrite', '{thing}'], WRITER),
     ('aviwrite', ['-aviwrite', '{thing}'], WRITER),
     ('wavwrite', ['-wavwrite', '{thing}'], WRITER - {'device'}),

@@ -162,6 +162,9 @@ std::time_t ioport_manager::playback_init()
 		throw emu_fatalerror("Input file %s not found%s\n", filename, why);
 	if (filerr != osd_file::error::NONE)
 		throw emu_fatalerror("Failed to open file %s for playback (code error=%d)%s\n", filename, int(filerr), why);
+	// a folder or a device opens, and would be read as a recording
+	if (std::string const kind = special_file_kind(m_playback_file->fullpath()); !kind.empty())
+		throw emu_fatalerror("Failed to open file %s for playback (code error=%d): not a regular file (%s)\n", filename, int(osd_file::error::INVALID_ACCESS), kind);
 
 	std::array<u8, INP_HEADER_SIZE> header{};
 	if (m_playback_file->read(header.data(), u32(header.size())) != header.size())

@@ -208,7 +208,7 @@ TEST(InputRecording, DamagedHeadersEndTheStartWithTheirMessage)
 	};
 	static const header_case s_cases[] = {
 		{ nullptr, "Input file bad.inp not found\n" },
-		{ "", "Input file is corrupt or invalid (missing header)\n" },  // a directory of that name
+		{ "", "Failed to open file bad.inp for playback (code error=8): not a regular file (a folder)\n" },  // a directory of that name
 		{ "{\"length\": 0}", "Input file is corrupt or invalid (missing header)\n" },
 		{ "{\"length\": 63}", "Input file is corrupt or invalid (missing header)\n" },
 		{ "{\"magic\": \"VEXOINQ\"}", "Input file invalid or in an older, unsupported format\n" },
