@@ -22,6 +22,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 using emu_test::named_machine;
 using vexo_test::fatal_text;
 
@@ -346,4 +350,56 @@ TEST(ConfigurationXml, AFailedWriteKeepsThePreviousFile)
 	EXPECT_EQ(previous, file_bytes(rig.dir() / "cfgkid.cfg"));
 	EXPECT_EQ(previous, file_bytes(rig.dir() / "default.cfg"));
 	EXPECT_EQ(vexo_test::NO_TEMPORARIES, vexo_test::temporaries_beside(rig.dir() / "default.cfg"));
+}
+
+// The descriptor limit brought down, for the scope, to leave only so many
+// descriptors free (they go lowest first).
+class spare_descriptors
+{
+public:
+	explicit spare_descriptors(int spare)
+	{
+		getrlimit(RLIMIT_NOFILE, &m_limit);
+		int const lowest = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+		::close(lowest);
+		rlimit lowered = m_limit;
+		lowered.rlim_cur = rlim_t(lowest + spare);
+		setrlimit(RLIMIT_NOFILE, &lowered);
+	}
+	~spare_descriptors() { setrlimit(RLIMIT_NOFILE, &m_limit); }
+
+private:
+	rlimit m_limit;
+};
+
+// One free descriptor writes both files (the written file is read back
+// through its own); with none, the failure says the host's reason.
+TEST(ConfigurationXml, ASaveNeedsOneDescriptorAndSaysWhyWithoutIt)
+{
+	for (int const spare : { 1, 0 })
+	{
+		config_rig rig;
+		rig.add("alpha").text = "kept";
+		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING) | osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+		{
+			spare_descriptors const limit(spare);
+			rig.configuration().save_settings();
+		}
+		std::string const said = capture.text(OSD_OUTPUT_CHANNEL_WARNING) + capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+		if (spare)
+		{
+			EXPECT_EQ("", said);
+			for (const char *name : { "default.cfg", "cfgkid.cfg" })
+				EXPECT_NE(std::string::npos, file_bytes(rig.dir() / name).find("<vexoconfig")) << name;
+		}
+		else
+		{
+			for (const char *name : { "default.cfg", "cfgkid.cfg" })
+			{
+				EXPECT_NE(std::string::npos, said.find("Could not write configuration file " + std::string(name) + "\n")) << said;
+				EXPECT_NE(std::string::npos, said.find("/" + std::string(name) + ": Too many open files\n")) << said;
+			}
+		}
+		EXPECT_EQ(vexo_test::NO_TEMPORARIES, vexo_test::temporaries_beside(rig.dir() / "default.cfg"));
+	}
 }
