@@ -51,8 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	chdcd_track_input_info info;
 	chd_error const err = chdcd_parse_toc(path.c_str(), toc, info);
 	VEXO_FUZZ_CHECK(chd_file::error_string(err) != nullptr);
+	// a sheet that parses describes at least one track
 	if (err == CHDERR_NONE)
-		VEXO_FUZZ_CHECK(toc.numtrks <= CD_MAX_TRACKS);
+		VEXO_FUZZ_CHECK((toc.numtrks >= 1) && (toc.numtrks <= CD_MAX_TRACKS));
 
 	if (cdrom_file *const file = cdrom_open(path.c_str()))
 	{
