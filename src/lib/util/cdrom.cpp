@@ -180,8 +180,12 @@ chd_error read_track_texts(chd_file &chd, track_texts &texts)
 				(item.tag == CDROM_TRACK_METADATA2_TAG) ? &texts.cht2 :
 				(item.tag == GDROM_OLD_METADATA_TAG) ? &texts.chgt :
 				(item.tag == GDROM_TRACK_METADATA_TAG) ? &texts.chgd : nullptr;
-		if (list && (list->size() < CD_MAX_TRACKS))
-			list->emplace_back(item.data.begin(), std::find(item.data.begin(), item.data.end(), u8(0)));
+		if (!list)
+			continue;
+		// a disc holds 99 tracks at most: more entries are no disc's
+		if (list->size() == CD_MAX_TRACKS)
+			return CHDERR_INVALID_DATA;
+		list->emplace_back(item.data.begin(), std::find(item.data.begin(), item.data.end(), u8(0)));
 	}
 	return CHDERR_NONE;
 }
@@ -351,6 +355,9 @@ chd_error cdrom_parse_metadata(chd_file *chd, cdrom_toc *toc)
 
 		if ((tracknum < 1) || (tracknum > int(CD_MAX_TRACKS)))
 			return CHDERR_INVALID_DATA;
+		// counts the image cannot hold are no track of it
+		if ((frames < 0) || (u64(frames) > chd->unit_total()) || (pregap < 0) || (postgap < 0) || (padframes < 0))
+			return CHDERR_INVALID_DATA;
 		cdrom_track_info &track = toc->tracks[tracknum - 1];
 
 		track.trktype = CD_TRACK_MODE1;
@@ -432,6 +439,12 @@ cdrom_file *cdrom_open(chd_file *chd)
 	if (cdrom_parse_metadata(chd, &file->toc) != CHDERR_NONE)
 		return nullptr;
 	compute_offsets(file->toc, true);
+	// the tracks' stored frames, padding included, lie within the image
+	u64 stored = 0;
+	for (u32 i = 0; i < file->toc.numtrks; i++)
+		stored += u64(file->toc.tracks[i].frames) + file->toc.tracks[i].extraframes;
+	if (stored > chd->unit_total())
+		return nullptr;
 	return file.release();
 }
 

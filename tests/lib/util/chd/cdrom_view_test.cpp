@@ -7,6 +7,7 @@
 
 #include "chd_test_support.h"
 #include "memory_source.h"
+#include "strformat.h"
 
 #include <cstring>
 #include <set>
@@ -395,7 +396,12 @@ TEST_F(CdromViewTest, DamagedTrackTextsAreRefused)
 			bad_text{ CDROM_TRACK_METADATA_TAG, "TRACK:1 TYPE:MODE1_RAW_AND_MUCH_MORE SUBTYPE:NONE FRAMES:4" },
 			bad_text{ CDROM_TRACK_METADATA2_TAG, "TRACK:1 TYPE:MODE1 SUBTYPE:RW_RAW_AND_THEN_SOME FRAMES:4 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0" },
 			bad_text{ CDROM_TRACK_METADATA2_TAG, "TRACK:1 TYPE:MODE1 SUBTYPE:NONE FRAMES:4 PREGAP:2 PGTYPE:VMODE1AAAAAAAAAAAAAAAAAAAAAAAAAAAAA PGSUB:NONE POSTGAP:0" },
-			bad_text{ GDROM_TRACK_METADATA_TAG, "TRACK:1 TYPE:MODE1 SUBTYPE:NONE FRAMES:4 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0" } })
+			bad_text{ GDROM_TRACK_METADATA_TAG, "TRACK:1 TYPE:MODE1 SUBTYPE:NONE FRAMES:4 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0" },
+			// more frames than the 4 of the image, or a count that is no number of frames
+			bad_text{ CDROM_TRACK_METADATA_TAG, "TRACK:1 TYPE:MODE1 SUBTYPE:NONE FRAMES:2147483647" },
+			bad_text{ CDROM_TRACK_METADATA_TAG, "TRACK:1 TYPE:MODE1 SUBTYPE:NONE FRAMES:-1" },
+			bad_text{ CDROM_TRACK_METADATA_TAG, "TRACK:1 TYPE:MODE1 SUBTYPE:NONE FRAMES:4294967295" },
+			bad_text{ CDROM_TRACK_METADATA2_TAG, "TRACK:1 TYPE:MODE1 SUBTYPE:NONE FRAMES:4 PREGAP:-1 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0" } })
 	{
 		SCOPED_TRACE(c.text);
 		chd_file &chd = image(toc_of({}), numbered_frames(4));
@@ -403,6 +409,21 @@ TEST_F(CdromViewTest, DamagedTrackTextsAreRefused)
 		cdrom_toc toc{};
 		EXPECT_EQ(CHDERR_INVALID_DATA, cdrom_parse_metadata(&chd, &toc));
 		EXPECT_EQ(nullptr, cdrom_open(&chd));
+	}
+	// frames that fit one by one, but not with the padding of two tracks
+	{
+		chd_file &chd = image(toc_of({}), numbered_frames(4));
+		ASSERT_EQ(CHDERR_NONE, chd.write_metadata(CDROM_TRACK_METADATA_TAG, 0, std::string("TRACK:1 TYPE:MODE1 SUBTYPE:NONE FRAMES:3")));
+		ASSERT_EQ(CHDERR_NONE, chd.write_metadata(CDROM_TRACK_METADATA_TAG, 1, std::string("TRACK:2 TYPE:MODE1 SUBTYPE:NONE FRAMES:1")));
+		EXPECT_EQ(nullptr, cdrom_open(&chd));
+	}
+	// a hundredth track entry: no disc holds it, and none is dropped in silence
+	{
+		chd_file &chd = image(toc_of({}), numbered_frames(4));
+		for (u32 n = 0; n < 100; n++)
+			ASSERT_EQ(CHDERR_NONE, chd.write_metadata(CDROM_TRACK_METADATA_TAG, n, util::string_format("TRACK:%u TYPE:MODE1 SUBTYPE:NONE FRAMES:0", (n % 99) + 1)));
+		cdrom_toc toc{};
+		EXPECT_EQ(CHDERR_INVALID_DATA, cdrom_parse_metadata(&chd, &toc));
 	}
 	// no track metadata at all
 	chd_file &none = image(toc_of({}), numbered_frames(4));
