@@ -19,7 +19,9 @@
 #include "machine/schedule.h"
 #include "render/render.h"
 
+#include "corefile.h"
 #include "options.h"
+#include "textline.h"
 
 #include "osdcore.h"
 #include "osdexit.h"
@@ -304,14 +306,41 @@ int panic(lua_State *L)
 	return 0;
 }
 
+// An error value as text, made under protection: its own __tostring may
+// fail, or give no string.
+int error_value_text(lua_State *L)
+{
+	luaL_tolstring(L, 1, nullptr);
+	return 1;
+}
+
+// Pushes the text of the error value on the top, cut to a message's length;
+// a value that cannot be shown is named by its type.
+void push_error_text(lua_State *L)
+{
+	int const type = lua_type(L, -1);
+	if ((type == LUA_TSTRING) || (type == LUA_TNUMBER))
+	{
+		luaengine_bind::push_cut_text(L, -1);
+		return;
+	}
+	lua_pushcfunction(L, &error_value_text);
+	lua_pushvalue(L, -2);
+	if ((lua_pcall(L, 1, 1, 0) == LUA_OK) && (lua_type(L, -1) == LUA_TSTRING))
+	{
+		luaengine_bind::push_cut_text(L, -1);
+		lua_remove(L, -2);
+		return;
+	}
+	lua_pop(L, 1);
+	lua_pushfstring(L, "(an error value of type %s that cannot be shown)", lua_typename(L, type));
+}
+
 } // anonymous namespace
 
 void luaengine_bind::print_script_error(lua_State *L, const char *where)
 {
-	if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER)
-		push_cut_text(L, -1);
-	else
-		lua_pushliteral(L, "");
+	push_error_text(L);
 	osd_printf_error("[LUA ERROR] in %s: %s\n", where, lua_tostring(L, -1));
 	lua_pop(L, 2);
 }
@@ -512,8 +541,10 @@ void lua_engine::run(int load_status)
 {
 	if (load_status != LUA_OK)
 	{
-		osd_printf_error("[LUA ERROR] %d loading Lua script\n", load_status);
-		lua_pop(m_lua, 1);
+		// the library's message names the chunk, the line and the reason
+		push_error_text(m_lua);
+		osd_printf_error("[LUA ERROR] loading Lua script: %s\n", lua_tostring(m_lua, -1));
+		lua_pop(m_lua, 2);
 		return;
 	}
 	const int top = lua_gettop(m_lua) - 1;
@@ -527,20 +558,20 @@ void lua_engine::run(int load_status)
 // is refused at once instead of waited on or read for ever.
 void lua_engine::load_script(const char *filename)
 {
-	std::string text;
-	if (!osd_file::read_whole(filename, text))
+	std::string bytes;
+	if (!osd_file::read_whole(filename, bytes))
 	{
-		// a missing file is all the load status says; anything else is said too
-		int const reason = errno;
-		lua_pushnil(m_lua);
-		run(LUA_ERRFILE);
-		if (reason != ENOENT)
-			osd_printf_error("[LUA ERROR] cannot read %s: %s\n", filename, osd_open_failure_reason(filename, reason));
+		osd_printf_error("[LUA ERROR] cannot read %s: %s\n", filename, osd_open_failure_reason(filename, errno));
 		return;
 	}
-	// a byte-order mark, then a first line starting with # (a shell's), are
-	// skipped as the library's own loader skips them
-	std::size_t start = (text.compare(0, 3, "\xEF\xBB\xBF") == 0) ? 3 : 0;
+	// a script saved as UTF-16 runs as the same text in UTF-8; a byte-order
+	// mark goes, and then a first line starting with # (a shell's), as the
+	// library's own loader skips it
+	std::string text;
+	util::core_file::ptr file;
+	if ((util::core_file::open_ram(bytes.data(), bytes.size(), OPEN_FLAG_READ, file) != osd_file::error::NONE) || !util::text_line_reader(*file, nullptr).rest(text))
+		text = std::move(bytes);
+	std::size_t start = 0;
 	if ((start < text.size()) && (text[start] == '#'))
 	{
 		start = text.find('\n', start);

@@ -83,20 +83,26 @@ TEST(LuaLoading, failures_print_one_line_and_chunks_run_on_the_main_thread)
 {
 	vexo_test::temp_dir folder("luaload");
 	folder.write("syntax.lua", "x = = 1\n");
+	folder.write("wide.lua", std::string("\xff\xfe" "w\0i\0d\0e\0 \0=\0 \0'\0\xe9\0'\0\n\0", 24));
 	folder.write("source.lua", "compiled = 'yes'\n");
 	ASSERT_EQ(0, vexo_test::run("luac5.3 -o " + quote(folder / "compiled.luac") + " " + quote(folder / "source.lua")).status);
 	static const struct { bool file; const char *what; const char *errors; } s_cases[] =
 	{
-		{ true, "missing.lua", "[LUA ERROR] 7 loading Lua script\n" },
-		{ true, "syntax.lua", "[LUA ERROR] 3 loading Lua script\n" },
-		{ false, "x = = 1", "[LUA ERROR] 3 loading Lua script\n" },
+		// the file, the line and the reason; %s is the folder
+		{ true, "missing.lua", "[LUA ERROR] cannot read %s/missing.lua: No such file or directory\n" },
+		{ true, "syntax.lua", "[LUA ERROR] loading Lua script: %s/syntax.lua:1: unexpected symbol near '='\n" },
+		{ true, "wide.lua", "" },
+		{ false, "x = = 1", "[LUA ERROR] loading Lua script: [string \"x = = 1\"]:1: unexpected symbol near '='\n" },
 		{ false, "error('x')", "[LUA ERROR] in run: [string \"error('x')\"]:1: x\n" },
-		{ false, "error({})", "[LUA ERROR] in run: \n" },
+		// a value that is no text is shown as tostring shows it, or named by its type
+		{ false, "error(nil)", "[LUA ERROR] in run: nil\n" },
+		{ false, "error(setmetatable({}, { __tostring = function () error('no') end }))", "[LUA ERROR] in run: (an error value of type table that cannot be shown)\n" },
+		{ false, "error(setmetatable({}, { __tostring = function () return {} end }))", "[LUA ERROR] in run: (an error value of type table that cannot be shown)\n" },
 		{ false, "emu.wait(1)", "[LUA ERROR] in run: [string \"emu.wait(1)\"]:1: cannot wait from outside coroutine\n" },
 		{ false, "emu.wait()", "[LUA ERROR] in run: [string \"emu.wait()\"]:1: bad argument #1 to 'wait' (waiting duration expected)\n" },
 		{ false, "emu.wait(1e12)", "[LUA ERROR] in run: [string \"emu.wait(1e12)\"]:1: cannot wait from outside coroutine\n" },
 		// a compiled chunk is never loaded: Lua does not check one, and a changed one corrupts memory
-		{ true, "compiled.luac", "[LUA ERROR] 3 loading Lua script\n" },
+		{ true, "compiled.luac", "[LUA ERROR] loading Lua script: attempt to load a binary chunk (mode is 't')\n" },
 	};
 	for (const auto &c : s_cases)
 	{
@@ -107,12 +113,14 @@ TEST(LuaLoading, failures_print_one_line_and_chunks_run_on_the_main_thread)
 			rig.lua.load_script((folder / c.what).c_str());
 		else
 			rig.lua.load_string(c.what);
-		EXPECT_EQ(c.errors, rig.errors());
+		EXPECT_EQ(util::string_format(c.errors, folder.path()), rig.errors());
 		EXPECT_EQ(top, lua_gettop(rig.lua.state()));
 	}
 	script_engine rig;
 	rig.lua.load_script((folder / "compiled.luac").c_str());
 	EXPECT_EQ("(nil)", rig.text("compiled"));
+	rig.lua.load_script((folder / "wide.lua").c_str());
+	EXPECT_EQ("\xc3\xa9", rig.text("wide")) << "UTF-16 runs as its text";
 	// a coroutine's own wait beyond the time the machine can count is refused
 	rig.lua.load_string("ok, message = coroutine.resume(coroutine.create(function () emu.wait(1e12) end))");
 	EXPECT_EQ("false", rig.text("ok"));
@@ -207,7 +215,7 @@ TEST(LuaCallbacks, lists_named_entries_and_menus)
 			" emu.register_mandatory_file_manager_override(function () log = log .. '3' return 'yes' end)"
 			" emu.register_mandatory_file_manager_override(function () log = log .. '4' return true end)",
 			[log] (lua_engine &lua) { const bool handled = lua.on_missing_mandatory_image("cdrom"); return std::string(handled ? "handled " : "missing ") + log(lua); },
-			"handled 12cdrom3", "[LUA ERROR] in on_missing_mandatory_image: \n" },
+			"handled 12cdrom3", "[LUA ERROR] in on_missing_mandatory_image: table: 0x|\n" },
 		{ "", [] (lua_engine &lua) { return std::string(lua.on_missing_mandatory_image("cdrom") ? "handled" : "missing"); }, "missing", "" },
 		{ "emu.register_callback(function (v) return v .. '!' end, 'p')",
 			[] (lua_engine &lua) { std::string r = "none"; lua.call_plugin("p", 4, r); lua.call_plugin("q", 4, r); return r; }, "4!", "" },

@@ -153,6 +153,36 @@ void text_line_reader::problem(unsigned line, const std::string &what)
 }
 
 
+bool text_line_reader::rest(std::string &text)
+{
+	if (!m_detected)
+		detect_encoding();
+	text.clear();
+	char32_t uchar;
+	while (std::size_t const bytes = decode(uchar))
+	{
+		if (m_encoding == encoding::BYTES)
+		{
+			text.append(m_block, m_block_pos, std::string::npos);
+			m_offset += m_block.size() - m_block_pos;
+			m_block_pos = m_block.size();
+			continue;
+		}
+		m_block_pos += bytes;
+		m_offset += bytes;
+		char utf8[4];
+		int const length = utf8_from_uchar(utf8, sizeof(utf8), uchar);
+		text.append(utf8, std::size_t(std::max(length, 0)));
+	}
+	if (!m_read_errno)
+		return true;
+	if (m_sink && !m_error_said)
+		m_sink(m_line + 1, string_format("cannot be read: %s", std::strerror(m_read_errno)));
+	m_error_said = true;
+	return false;
+}
+
+
 bool text_line_reader::next(std::string &line)
 {
 	if (!m_detected)

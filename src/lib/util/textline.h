@@ -40,6 +40,10 @@ public:
 	// empty, still said, so that the lines after it keep their places.
 	void keep_refused_lines(bool keep) noexcept { m_keep_refused = keep; }
 
+	// The rest of the file decoded as lines are, line ends and NULs kept, for
+	// a reader of whole texts; false after a read error, which is said.
+	bool rest(std::string &text);
+
 	// asked between blocks of the file, as an exit request is; true ends
 	// the reading
 	void set_stop(std::function<bool ()> stop) { m_stop = std::move(stop); }

@@ -109,6 +109,26 @@ TEST(TextLineReader, OffsetsPointAtTheNextLine)
 	EXPECT_EQ(read_all(*file).lines, (lines{ "\xc3\xa9" }));
 }
 
+// A whole text comes back decoded with its line ends and NULs as they were.
+TEST(TextLineReader, RestOfAText)
+{
+	struct text_case { std::string bytes; std::string text; };
+	const text_case cases[] = {
+		{ "\xef\xbb\xbf" "a\r\nb\0c"s, "a\r\nb\0c"s },
+		{ "\xff\xfe" "a\0\r\0\n\0\xe9\0"s, "a\r\n\xc3\xa9" },
+		{ "caf\xe9\n", "caf\xe9\n" },
+	};
+	for (const text_case &c : cases)
+	{
+		core_file::ptr file;
+		ASSERT_EQ(core_file::open_ram_copy(c.bytes.data(), c.bytes.size(), OPEN_FLAG_READ, file), osd_file::error::NONE);
+		text_line_reader reader(*file, nullptr);
+		std::string text;
+		EXPECT_TRUE(reader.rest(text));
+		EXPECT_EQ(text, c.text);
+	}
+}
+
 // In a file of records of so many lines, a refused line keeps its place.
 TEST(TextLineReader, RefusedLinesCanKeepTheirPlaces)
 {
