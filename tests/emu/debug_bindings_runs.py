@@ -6,16 +6,23 @@ console's line through the debugger's "command" and the binding through
 pcall, and writes what each said; the console's refusal and the binding's
 Lua error must be the same text, and a refused call must leave the points
 and the focus as they were. The console-only rows are commands that must
-refuse devices the debugger cannot stop in, and a row size of no sense.
+refuse devices the debugger cannot stop in, and a row size of no sense;
+the refusals of devices, counts, conditions and ranges are also asked of
+the GDB stub's "monitor", over a socket as a GDB client asks.
 
-    debug_bindings_runs.py PROGRAM PYTHON MKSET BIOS_DIR
+    debug_bindings_runs.py PROGRAM PYTHON MKSET BIOS_DIR [GDB_TARGET_PROGRAM]
+
+The monitor rows need the program built with the 68020 system; without it
+they are skipped, saying so.
 """
 import json
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
+import time
 
 # (console line, Lua call on dbg (the CPU's debug), space (its program
 # space) and debugger): each is a value the console refuses
@@ -111,6 +118,75 @@ debugger:command("quit")
 """
 
 
+# console lines the GDB stub's "monitor" runs, on the 68020 system the stub
+# describes, and the refusal each must answer
+MONITOR_ROWS = [
+    ("ignore :", "Device ':' has no execution interface\n"),
+    ('ignore ""', "Device ':' has no execution interface\n"),
+    ("ignore ,", "Device ':' has no execution interface\n"),
+    ("observe :", "Device ':' has no execution interface\n"),
+    ("step 0", "Value '0' out of range (must be 1 to 7FFFFFFF)\n"),
+    ("bpset 100,1+", "Error in expression: 1+\n                      ^stack underflow\n"),
+    ("wpset fffffff0,20,w", "Invalid length '20' (must be 1 to 10 from address FFFFFFF0)\n"),
+]
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def frame(text):
+    data = text.encode("latin-1")
+    return b"$" + data + b"#" + ("%02x" % (sum(data) % 256)).encode()
+
+
+def packet(conn):
+    """the text of the next "$...#xx" reply, after its acknowledgement"""
+    data = b""
+    while not data.endswith(b"#") or data.count(b"$") == 0:
+        chunk = conn.recv(1)
+        if not chunk:
+            return None
+        data += chunk
+    conn.recv(2)
+    return data[data.index(b"$") + 1:-1].decode("latin-1")
+
+
+def monitor_replies(vexo, work, env):
+    """what the stub answers to each monitor row, or a failure's text"""
+    port = free_port()
+    run = subprocess.Popen([vexo, "m68kgdb", "-debug", "-debugger", "gdbstub", "-debugger_port", str(port),
+                            "-video", "none", "-sound", "none", "-nothrottle", "-seconds_to_run", "2"],
+                           cwd=work, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    replies = []
+    try:
+        deadline = time.monotonic() + 120
+        while True:
+            try:
+                conn = socket.create_connection(("127.0.0.1", port), timeout=60)
+                break
+            except OSError:
+                if run.poll() is not None or time.monotonic() > deadline:
+                    return "the stub never listened: %s" % run.communicate()[0].decode(errors="replace")[-2000:]
+                time.sleep(0.05)
+        with conn:
+            for line, _ in MONITOR_ROWS:
+                conn.sendall(frame("qRcmd," + line.encode().hex()))
+                reply = packet(conn)
+                conn.sendall(b"+")
+                replies.append(bytes.fromhex(reply).decode(errors="replace") if reply and reply != "OK" else reply)
+            conn.sendall(frame("k"))
+    finally:
+        try:
+            run.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            run.kill()
+            run.wait()
+    return replies
+
+
 def lua_rows(rows):
     def text(s):
         return '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
@@ -118,10 +194,11 @@ def lua_rows(rows):
 
 
 def main():
-    if len(sys.argv) != 5:
+    if len(sys.argv) not in (5, 6):
         print(__doc__)
         return 2
-    vexo, python, mkset, bios = sys.argv[1:]
+    vexo, python, mkset, bios = sys.argv[1:5]
+    gdb_target = os.path.realpath(sys.argv[5]) if (len(sys.argv) == 6) and sys.argv[5] else None
     vexo = os.path.realpath(vexo)
     work = tempfile.mkdtemp(prefix="debug_bindings_")
     failures = []
@@ -171,6 +248,16 @@ def main():
                 failures.append("%s: the console said\n    %s\nnot\n    %s" % (line, said.replace("\n", "\n    "), "\n    ".join(expected)))
         if os.path.exists(os.path.join(work, "d.txt")):
             failures.append("a refused dump wrote its file")
+
+        replies = monitor_replies(gdb_target, work, env) if gdb_target else []
+        if not gdb_target:
+            print("debug bindings runs: no program with the 68020 system, the monitor rows skipped")
+        elif isinstance(replies, str):
+            failures.append("monitor: " + replies)
+        else:
+            for (line, expected), reply in zip(MONITOR_ROWS, replies):
+                if reply != expected:
+                    failures.append("monitor %s: the stub answered %r, not %r" % (line, reply, expected))
         for failure in failures:
             print("FAIL: " + failure)
         if failures:
