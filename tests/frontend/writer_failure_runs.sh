@@ -130,7 +130,8 @@ for kind in device folder; do
   if [ "$kind" = device ]; then mknod "$kind-log/error.log" c 1 3; else mkdir "$kind-log/error.log"; fi
   prepare "$kind-log"
   run "$kind-log" none -log -cheatpath cheat
-  expect "$kind-log" 3 "Fatal error: Could not open the error log error.log: $([ "$kind" = device ] && echo "not a regular file (a character device)" || echo "Is a directory")"
+  expect "$kind-log" 3 "Could not open the error log error.log: $([ "$kind" = device ] && echo "not a regular file (a character device)" || echo "Is a directory")" \
+    "Fatal error: running_machine::run: unable to open log file"
   [ "$kind" = device ] && { [ -c "$kind-log/error.log" ] || fail "$kind-log: error.log is no longer the device"; }
   [ "$kind" = folder ] && { [ -d "$kind-log/error.log" ] || fail "$kind-log: error.log is no longer the folder"; }
 done

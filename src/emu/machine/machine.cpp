@@ -427,7 +427,10 @@ int running_machine::run(bool quiet)
 			m_logfile = std::make_unique<emu_file>(OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
 			errno = 0;
 			if (m_logfile->open("error.log") != osd_file::error::NONE)
-				throw emu_fatalerror("Could not open the error log %s", open_failure_text(*m_logfile));
+			{
+				osd_printf_error("Could not open the error log %s\n", open_failure_text(*m_logfile));
+				throw emu_fatalerror("running_machine::run: unable to open log file");
+			}
 			add_logerror_callback([this] (const char *buffer) { logfile_callback(buffer); });
 		}
 

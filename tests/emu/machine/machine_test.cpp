@@ -541,7 +541,7 @@ TEST(MachineRun, UnwritableLogEndsTheRun)
 	int const code = rig.run();
 	std::filesystem::current_path(previous);
 	EXPECT_EQ(3, code);
-	EXPECT_EQ("Fatal error: running_machine::run: unable to open log file\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+	EXPECT_EQ("Could not open the error log error.log: Is a directory\nFatal error: running_machine::run: unable to open log file\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 }
 
 TEST(MachineRun, LogFileIsCurrentAfterEveryLine)
