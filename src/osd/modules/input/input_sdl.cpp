@@ -43,6 +43,7 @@ sdl_keyboard_device::sdl_keyboard_device(running_machine &machine, std::string &
 void sdl_keyboard_device::reset()
 {
 	keystate.fill(0);
+	m_typed_down.fill(false);
 }
 
 void sdl_keyboard_device::process_event(SDL_Event &event)
@@ -52,10 +53,25 @@ void sdl_keyboard_device::process_event(SDL_Event &event)
 	case SDL_KEYUP:
 		keystate[unsigned(event.key.keysym.scancode) % keystate.size()] = 0;
 		break;
+	case SDL_KEYDOWN:
+		keystate[unsigned(event.key.keysym.scancode) % keystate.size()] = 0x80;
+		break;
+	default:
+		break;
+	}
+}
+
+void sdl_keyboard_device::type(const SDL_Event &event)
+{
+	switch (event.type)
+	{
+	case SDL_KEYUP:
+		m_typed_down[unsigned(event.key.keysym.scancode) % m_typed_down.size()] = false;
+		break;
 
 	case SDL_KEYDOWN:
 	{
-		keystate[unsigned(event.key.keysym.scancode) % keystate.size()] = 0x80;
+		m_typed_down[unsigned(event.key.keysym.scancode) % m_typed_down.size()] = true;
 		const s32 ch = event.key.keysym.sym;
 		if (ch <= 31)
 			push_char(char32_t(ch));
@@ -70,6 +86,11 @@ void sdl_keyboard_device::process_event(SDL_Event &event)
 	}
 
 	case SDL_TEXTINPUT:
+		// a letter pressed with Ctrl, the left Alt or a system key is a
+		// command chord, and a chord is not also text; the right Alt stays a
+		// text key, being the third-level shift of many layouts
+		if (held(SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL) || m_typed_down[SDL_SCANCODE_LALT] || held(SDL_SCANCODE_LGUI, SDL_SCANCODE_RGUI))
+			break;
 		push_text(event.text.text);
 		break;
 
@@ -110,6 +131,12 @@ void sdl_keyboard_device::push_text(const char *text)
 
 sdl_keyboard_module::sdl_keyboard_module() : sdl_input_module("keyboardprovider", "sdl")
 {
+}
+
+void sdl_keyboard_module::handle_event(SDL_Event &event)
+{
+	devicelist().for_each_device([&event] (device_info *device) { static_cast<sdl_keyboard_device *>(device)->type(event); });
+	sdl_input_module::handle_event(event);
 }
 
 void sdl_keyboard_module::input_init(running_machine &machine)

@@ -16,6 +16,11 @@ public:
 
 	void reset() override;
 
+	// the characters of a key or text event, handed to the UI as the
+	// dispatcher passes the event on: the device's own queue keeps only the
+	// latest events between two polls, and fast typing outnumbers them
+	void type(const SDL_Event &event);
+
 	// 0 or 0x80 per SDL scancode
 	std::array<s32, 1023> keystate{};
 
@@ -23,9 +28,13 @@ protected:
 	void process_event(SDL_Event &event) override;
 
 private:
-	bool held(SDL_Scancode first, SDL_Scancode second) const { return (keystate[first] == 0x80) || (keystate[second] == 0x80); }
+	bool held(SDL_Scancode first, SDL_Scancode second) const { return m_typed_down[first] || m_typed_down[second]; }
 	void push_char(char32_t ch);
 	void push_text(const char *text);
+
+	// the keys down as the dispatcher handed their events over, which the
+	// characters of the events after them are typed with
+	std::array<bool, SDL_NUM_SCANCODES> m_typed_down{};
 };
 
 class sdl_keyboard_module : public sdl_input_module
@@ -34,6 +43,7 @@ public:
 	sdl_keyboard_module();
 
 	void input_init(running_machine &machine) override;
+	void handle_event(SDL_Event &event) override;
 
 	const keyboard_trans_table &key_table() const { return *m_key_table; }
 
