@@ -31,9 +31,11 @@ emu.register_periodic(function ()
 	parked:write(frame .. " " .. pressed .. "\n")
 	parked:close()
 	os.rename(dir .. "/parked.new", dir .. "/parked")
-	local step = io.open(dir .. "/step", "r")
+	-- the program's own opens never wait on a FIFO: a reader in a shell of
+	-- its own holds the frame until the test writes its line
+	local step = io.popen("head -n 1 '" .. dir .. "/step'")
 	if step then
-		step:read("l")
+		step:read("a")
 		step:close()
 	end
 end)
