@@ -454,7 +454,8 @@ cdrom_file *cdrom_open(const char *inputfile)
 	chd_error const err = chdcd_parse_toc(inputfile, file->toc, file->track_info);
 	if (err != CHDERR_NONE)
 	{
-		std::fprintf(stderr, "Error reading input file: %s\n", chd_file::error_string(err));
+		// the description file is named: its reader's code text may speak of an image
+		std::fprintf(stderr, "Error reading input file: %s: %s\n", inputfile, chd_file::error_string(err));
 		return nullptr;
 	}
 	for (u32 i = 0; i < file->toc.numtrks; i++)
