@@ -785,22 +785,14 @@ bool render_font::load_cached_bdf(const char *filename)
 		return false;
 
 	m_raw_size = file.size();
-	try
-	{
-		m_raw_data.assign(m_raw_size + 1, '\0');
-	}
-	catch (const std::bad_alloc &)
-	{
-		clear_source();
-		return false;
-	}
 	const u32 head = u32(std::min<u64>(m_raw_size, CACHED_BDF_HASH_SIZE));
-	if (file.read(m_raw_data.data(), head) != head)
+	char start[CACHED_BDF_HASH_SIZE];
+	if (file.read(start, head) != head)
 	{
 		clear_source();
 		return false;
 	}
-	const u32 hash = core_crc32(0, reinterpret_cast<const u8 *>(m_raw_data.data()), head);
+	const u32 hash = core_crc32(0, reinterpret_cast<const u8 *>(start), head);
 
 	const std::string cachedname = cache_name(filename);
 	{
@@ -813,27 +805,25 @@ bool render_font::load_cached_bdf(const char *filename)
 		}
 	}
 
-	// a cache refused while its data were read took the BDF's first bytes with it
-	u64 offset = head;
-	if (m_raw_data.size() != m_raw_size + 1)
+	// a font opens with its STARTFONT line: a file whose start holds none is
+	// refused before its body, of any size, is read
+	if (std::string_view(start, head).find("STARTFONT") == std::string_view::npos)
 	{
-		try
-		{
-			m_raw_data.assign(m_raw_size + 1, '\0');
-		}
-		catch (const std::bad_alloc &)
-		{
-			clear_source();
-			return false;
-		}
-		if (file.seek(0, SEEK_SET))
-		{
-			clear_source();
-			return false;
-		}
-		offset = 0;
+		osd_printf_error("render_font::load_bdf: expected STARTFONT\n");
+		clear_source();
+		return false;
 	}
-	if (!read_all(file, m_raw_data.data() + offset, m_raw_size - offset))
+	try
+	{
+		m_raw_data.assign(m_raw_size + 1, '\0');
+	}
+	catch (const std::bad_alloc &)
+	{
+		clear_source();
+		return false;
+	}
+	std::memcpy(m_raw_data.data(), start, head);
+	if (!read_all(file, m_raw_data.data() + head, m_raw_size - head))
 	{
 		clear_source();
 		return false;
