@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The writers a run drives, each in every run of the table: the error log
 # (-log), the debugger's "snap" (its console line read back at the stop), a
-# script's screen:snapshot with a name, the final snapshot of -seconds_to_run
-# and the cheat file output.xml that loading cheats writes. Each run has one
+# script's screen:snapshot with a name, the final snapshot of -seconds_to_run,
+# the burn-in picture of -burnin and the cheat file output.xml that loading
+# cheats writes. Each run has one
 # thing in the way of every file: no file may grow (a size limit, SIGXFSZ
 # ignored), a device node (made here with mknod, so only when run as root),
 # a folder, or a folder that is not there yet. Where the write fails, the
@@ -59,7 +60,7 @@ run() {
   shift 2
   (cd "$work/$name" && (trap '' XFSZ; [ "$limit" = none ] || ulimit -f "$limit"
     exec timeout -k 10 240 "$vexo" coh1002m -rompath "$work/roms" -sound none -video none -nothrottle -seconds_to_run 2 \
-      -cheat -debug -debugscript "$work/snap.cmd" -autoboot_delay 0 -autoboot_script "$work/writers.lua" "$@") 2>&1 | cat > out.txt
+      -burnin -cheat -debug -debugscript "$work/snap.cmd" -autoboot_delay 0 -autoboot_script "$work/writers.lua" "$@") 2>&1 | cat > out.txt
     exit "${PIPESTATUS[0]}")
   echo $? > "$work/$name/status"
 }
@@ -74,7 +75,7 @@ expect() {
   done
 }
 # the files the writers write, below the run's folder
-targets=(snap/x.png snap/y.png snap/coh1002m/final.png cheat/output.xml)
+targets=(snap/x.png snap/y.png snap/coh1002m/final.png snap/coh1002m/burnin-screen.png cheat/output.xml)
 # prepare NAME: the run's folder, its snapshot folders and the cheat file
 prepare() {
   mkdir -p "$work/$1/snap/coh1002m" "$work/$1/cheat"
@@ -90,6 +91,7 @@ expect full 0 \
   "console: Could not save screen #0 snapshot: Error writing snap/x.png: File too large" \
   "snapshot: failure Error writing snap/y.png: File too large" \
   "Could not write snapshot: Error writing snap/coh1002m/final.png: File too large" \
+  "Could not write the burn-in picture: Error writing snap/coh1002m/burnin-screen.png: File too large" \
   "Could not write the cheat file output.xml: Error writing cheat/output.xml: File too large"
 for f in "${targets[@]}"; do
   [ "$(cat "full/$f")" = older ] || fail "full: $f is not the older file: $(head -c 60 "full/$f" | od -c | head -n 2)"
@@ -117,6 +119,7 @@ for kind in device folder; do
     "console: Could not save screen #0 snapshot: Error replacing snap/x.png: it is not a regular file ($what)" \
     "snapshot: access_denied Error replacing snap/y.png: it is not a regular file ($what)" \
     "Could not write snapshot: Error replacing snap/coh1002m/final.png: it is not a regular file ($what)" \
+    "Could not write the burn-in picture: Error replacing snap/coh1002m/burnin-screen.png: it is not a regular file ($what)" \
     "Could not write the cheat file output.xml: Error replacing cheat/output.xml: it is not a regular file ($what)"
   for f in "${targets[@]}"; do
     if [ "$kind" = device ]; then
@@ -140,7 +143,7 @@ done
 prepare missing
 run missing none -cheatpath "new/cheat;cheat" -snapshot_directory new/snap
 expect missing 0 "console: Saved screen #0 snapshot as 'new/snap/x.png'" "snapshot: nil nil"
-for f in new/snap/x.png new/snap/y.png new/snap/coh1002m/final.png; do
+for f in new/snap/x.png new/snap/y.png new/snap/coh1002m/final.png new/snap/coh1002m/burnin-screen.png; do
   [ "$(head -c 8 "missing/$f" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "missing: no PNG $f"
 done
 xmllint --xpath '/vexocheat/cheat[@desc="Kept"]' missing/new/cheat/output.xml >/dev/null 2>&1 \

@@ -10,6 +10,7 @@
 #include "machine/emuopts.h"
 #include "machine/fileio.h"
 #include "machine/machine.h"
+#include "machine/replacefile.h"
 #include "machine/schedule.h"
 #include "render/render.h"
 #include "screen_svg.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1025,17 +1027,28 @@ void screen_device::finalize_burnin()
 		}
 	}
 
-	emu_file file(machine().options().snapshot_directory(), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
-	if (file.open(util::string_format("%s/burnin-%s.png", machine().basename(), tag() + 1)) != osd_file::error::NONE)
-		return;
-
-	png_info pnginfo;
-	std::string const software = picture_software_text();
-	std::string const system = picture_system_text(machine());
-	(void)pnginfo.add_text("Software", software.c_str());
-	(void)pnginfo.add_text("System", system.c_str());
-	// like a file that cannot be created, a failed write goes unreported
-	(void)png_write_bitmap(file, &pnginfo, picture, 0, nullptr);
+	// the picture of an earlier run stays whole until this one is stored
+	replacing_file out(machine().options().snapshot_directory());
+	std::string const name = util::string_format("%s/burnin-%s.png", machine().basename(), tag() + 1);
+	png_error error = png_error::NONE;
+	if (out.open(name) == osd_file::error::NONE)
+	{
+		png_info pnginfo;
+		std::string const software = picture_software_text();
+		std::string const system = picture_system_text(machine());
+		(void)pnginfo.add_text("Software", software.c_str());
+		(void)pnginfo.add_text("System", system.c_str());
+		errno = 0;
+		error = png_write_bitmap(out.file(), &pnginfo, picture, 0, nullptr);
+		if ((error == png_error::NONE) && out.commit())
+			return;
+	}
+	int const reason = errno;
+	out.discard();
+	if (!out.error().empty())
+		osd_printf_error("Could not write the burn-in picture: %s\n", out.error());
+	else
+		osd_printf_error("Could not write the burn-in picture %s: %s\n", out.target().empty() ? name : out.target(), png_error_string(error, reason));
 }
 
 void screen_device::load_effect_overlay(const char *filename)
