@@ -174,7 +174,9 @@ const keyboard_trans_table &sdl_keyboard_module::sdlinput_read_keymap()
 	util::core_file::ptr file;
 	if (!path || (util::core_file::open(path, OPEN_FLAG_READ, file) != osd_file::error::NONE))
 	{
-		osd_printf_warning("Keymap: Unable to open keymap %s (%s), using default\n", path ? path : "", osd_open_failure_reason(path ? path : "", errno));
+		// a missing file is said as it always was; anything else with its reason
+		std::string const why = (errno != ENOENT) ? " (" + osd_open_failure_reason(path ? path : "", errno) + ")" : std::string();
+		osd_printf_warning("Keymap: Unable to open keymap %s%s, using default\n", path ? path : "", why);
 		return keyboard_trans_table::instance();
 	}
 	m_keymap_table = read_keymap(*file);

@@ -197,7 +197,9 @@ bgfx_chain *chain_manager::load_chain(std::string name, std::uint32_t screen)
 	std::string text;
 	if (!osd_file::read_whole(path, text))
 	{
-		osd_printf_warning("Unable to open chain file %s (%s), falling back to no post processing\n", path, osd_open_failure_reason(path, errno));
+		// a missing file is said as it always was; anything else with its reason
+		std::string const why = (errno != ENOENT) ? " (" + osd_open_failure_reason(path, errno) + ")" : std::string();
+		osd_printf_warning("Unable to open chain file %s%s, falling back to no post processing\n", path, why);
 		return nullptr;
 	}
 	rapidjson::Document document;
