@@ -4,7 +4,8 @@ binding gives (lfs.dir iterators, io.popen pipes, io.tmpfile files and
 SQLite databases in WAL mode, three descriptors each), until the binding
 refuses, under descriptor limits of 256 and 1,024. While it holds them the
 machine is paused and an HTTP client gets an answer (a status line, not a
-connection closed unanswered); then the run goes on to its end, and the
+connection closed unanswered), and in one run a client of the output server
+its first line; then the run goes on to its end, and the
 exit writes the NVRAM, both configuration files and the final snapshot,
 saying no failure, with status 0.
   descriptor_exit_runs.py PROGRAM TEST_BIOS LSAN_SUPP"""
@@ -112,6 +113,26 @@ def http_answer(port):
         return 'failed: %s' % error
 
 
+# the run whose output server is asked too (its port is fixed: one at a time)
+OUTPUT_CASE = ('temporary files', 1024)
+OUTPUT_PORT = 8000
+
+
+def output_answer():
+    """the first line the output server sends, or what went wrong"""
+    try:
+        with socket.create_connection(('127.0.0.1', OUTPUT_PORT), timeout=20) as s:
+            data = b''
+            while b'\r' not in data:
+                got = s.recv(4096)
+                if not got:
+                    break
+                data += got
+            return data.split(b'\r')[0].decode('latin-1') if data else 'closed unanswered'
+    except OSError as error:
+        return 'failed: %s' % error
+
+
 def main(argv):
     program, bios, supp = argv[1:4]
     program = os.path.abspath(program)
@@ -141,7 +162,8 @@ def main(argv):
             proc = subprocess.Popen(
                 [program, 'coh1002m', '-rompath', roms, '-sound', 'none', '-video', 'none', '-nothrottle',
                  '-seconds_to_run', '2', '-autoboot_delay', '0', '-autoboot_script', 'hold.lua',
-                 '-http', '-http_port', str(port), '-http_root', 'http'],
+                 '-http', '-http_port', str(port), '-http_root', 'http']
+                + (['-output', 'network'] if kind_limit == OUTPUT_CASE else []),
                 cwd=folder, env=env, stdout=out, stderr=subprocess.STDOUT,
                 preexec_fn=lambda: __import__('resource').setrlimit(__import__('resource').RLIMIT_NOFILE, (limit, limit)))
             out.close()
@@ -154,8 +176,11 @@ def main(argv):
                 if held:
                     break
                 time.sleep(0.05)
+            outputs = None
             if held:
                 answer = http_answer(port)
+                if kind_limit == OUTPUT_CASE:
+                    outputs = output_answer()
             open(os.path.join(folder, 'answered'), 'w').close()
             try:
                 status = proc.wait(timeout=max(1, deadline - time.monotonic()))
@@ -165,14 +190,15 @@ def main(argv):
                 failures.append('%s: still running after 240 s' % name)
             with open(os.path.join(folder, 'out.txt'), errors='replace') as f:
                 text = f.read()
-            return name, kind, limit, folder, status, held, answer, text
+            return name, kind, limit, folder, status, held, answer, outputs, text
 
         cases = [(kind, limit) for kind in TAKE for limit in LIMITS]
         with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
             results = list(pool.map(case, cases))
 
-        for name, kind, limit, folder, status, held, answer, text in results:
-            print('%s: status %s, %s, HTTP: %s' % (name, status, held.group(0) if held else 'nothing held', answer))
+        for name, kind, limit, folder, status, held, answer, outputs, text in results:
+            print('%s: status %s, %s, HTTP: %s%s' % (name, status, held.group(0) if held else 'nothing held', answer,
+                                                  ', output server: %s' % outputs if outputs else ''))
             if status != 0:
                 failures.append('%s: status %s: %s' % (name, status, text[-2000:]))
             if not held:
@@ -185,6 +211,8 @@ def main(argv):
                 failures.append('%s: %s, not refused as %s past %d descriptors' % (name, held.group(0), ' or '.join(refusals), limit // 2))
             if not re.match(r'HTTP/1\.1 (200|503) ', answer):
                 failures.append('%s: the HTTP client got %r' % (name, answer))
+            if (kind, limit) == OUTPUT_CASE and outputs != 'vexo_start = coh1002m':
+                failures.append('%s: the output server client got %r' % (name, outputs))
             for saved in SAVED:
                 if not os.path.isfile(os.path.join(folder, *saved)) or not os.path.getsize(os.path.join(folder, *saved)):
                     failures.append('%s: no %s written at exit: %s' % (name, os.path.join(*saved), text[-2000:]))
