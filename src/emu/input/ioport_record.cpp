@@ -445,7 +445,7 @@ void ioport_manager::record_end(const char *message)
 		// only a file this run made goes: a device or a link the user named is left
 		bool const removed = m_record_file->remove_if_created();
 		osd_printf_error("Could not write input recording %s: %s; %s\n", m_record_file->fullpath(), std::strerror(reason),
-				removed ? "the recording is removed" : "the file is left as it is");
+				removed ? "the recording is removed" : "the file, which this run did not make, keeps what was written");
 	}
 	m_record_file.reset();
 	if (message)
