@@ -32,7 +32,9 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <fcntl.h>
 #include <ifaddrs.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -264,6 +266,24 @@ TEST_F(HttpManagerTest, RefusesPathsLeavingTheRoot)
 	ASSERT_EQ(0, ::mkfifo((m_root / "pipe").c_str(), 0600));
 	EXPECT_EQ(NOT_FOUND, http_test::exchange(m_port, get_request("/pipe")));
 	EXPECT_EQ(NOT_FOUND, http_test::exchange(m_port, get_request("/sub")));
+	// a socket, which no open takes
+	sockaddr_un address = {};
+	address.sun_family = AF_UNIX;
+	std::string const socket_path = m_root / "sock";
+	ASSERT_LT(socket_path.size(), sizeof(address.sun_path));
+	std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+	int const listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+	ASSERT_LE(0, listener);
+	ASSERT_EQ(0, ::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof(address)));
+	EXPECT_EQ(NOT_FOUND, http_test::exchange(m_port, get_request("/sock")));
+	::close(listener);
+	// a file the server may not read (permissions hold only for others than root)
+	if (::geteuid() != 0)
+	{
+		write_file(m_root / "closed.html", "CANARY");
+		ASSERT_EQ(0, ::chmod((m_root / "closed.html").c_str(), 0));
+		EXPECT_EQ("HTTP/1.0 403 Forbidden\r\nContent-Length: 5\r\n\r\nError", http_test::exchange(m_port, get_request("/closed.html")));
+	}
 
 	std::ostringstream out;
 	EXPECT_FALSE(m_http->read_file(out, "/../secret"));
