@@ -38,8 +38,7 @@ std::uint32_t renderer_bgfx::s_current_view = 0;
 namespace {
 
 constexpr std::uint32_t VIEW_NONE = 0xffffffff;
-constexpr std::uint32_t FLAGS_FILTERED = BGFX_SAMPLER_U_CLAMP | BGFX_SAMPLER_V_CLAMP;
-constexpr std::uint32_t FLAGS_POINT = BGFX_SAMPLER_U_CLAMP | BGFX_SAMPLER_V_CLAMP | BGFX_SAMPLER_MIN_POINT | BGFX_SAMPLER_MAG_POINT | BGFX_SAMPLER_MIP_POINT;
+constexpr std::uint32_t FLAGS_POINT = bgfx_util::scaled_sampling(false);
 
 const char *const UI_EFFECT_NAMES[4] = { "gui_opaque", "gui_blend", "gui_multiply", "gui_add" };
 const char *const SCREEN_EFFECT_NAMES[4] = { "screen_opaque", "screen_blend", "screen_multiply", "screen_add" };
@@ -261,7 +260,7 @@ int renderer_bgfx::create()
 
 std::uint32_t renderer_bgfx::sampler_flags() const
 {
-	return video_config.filter ? FLAGS_FILTERED : FLAGS_POINT;
+	return bgfx_util::scaled_sampling(video_config.filter != 0);
 }
 
 std::uint64_t renderer_bgfx::set_bgfx_state(std::uint32_t blend)

@@ -18,6 +18,13 @@ public:
 			int width, int height, int rowpixels, const rgb_t *palette, void *base, std::uint16_t *out_pitch = nullptr);
 	static const bgfx::Memory *vexo_texture_data_to_argb32(std::uint32_t src_format, int width, int height, int rowpixels, const rgb_t *palette, void *base);
 	static std::uint64_t get_blend_state(std::uint32_t blend);
+	// the sampler word of an image scaled to the window: clamped, and point
+	// sampled unless the user asked for filtering
+	static constexpr std::uint32_t scaled_sampling(bool filter)
+	{
+		return filter ? (BGFX_SAMPLER_U_CLAMP | BGFX_SAMPLER_V_CLAMP)
+				: (BGFX_SAMPLER_U_CLAMP | BGFX_SAMPLER_V_CLAMP | BGFX_SAMPLER_MIN_POINT | BGFX_SAMPLER_MAG_POINT | BGFX_SAMPLER_MIP_POINT);
+	}
 	// a name from a chain or effect file that, joined to its folder, stays
 	// below it: not absolute and without a ".." component
 	static bool name_stays_inside(const std::string &name);

@@ -1,11 +1,14 @@
 #include "inputpair.h"
 
+#include "bgfxutil.h"
 #include "chainmanager.h"
 #include "effect.h"
 #include "sliderdirtynotifier.h"
 #include "texture.h"
 #include "texturemanager.h"
 #include "uniform.h"
+
+#include "osdwindow.h"
 
 #include <algorithm>
 
@@ -44,7 +47,17 @@ void bgfx_input_pair::bind(bgfx_effect *effect, std::int32_t screen) const
 		const float values[2] = { 1.0f / width, 1.0f / height };
 		inverse->set(values, sizeof(values));
 	}
-	bgfx::setTexture(std::uint8_t(m_index), sampler->handle(), textures.handle(name), UINT32_MAX);
+	bgfx::setTexture(std::uint8_t(m_index), sampler->handle(), textures.handle(name), sampling());
+}
+
+std::uint32_t bgfx_input_pair::sampling() const
+{
+	// the screen's image, point sampled whatever its source, is where the
+	// picture is scaled to the window: it follows the filter setting, and
+	// every other texture keeps the sampling it was made with
+	if (m_texture != "screen")
+		return UINT32_MAX;
+	return bgfx_util::scaled_sampling(video_config.filter != 0);
 }
 
 std::int32_t bgfx_input_pair::texture_changed(std::int32_t, std::string *str, std::int32_t newval)

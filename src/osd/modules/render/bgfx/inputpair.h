@@ -38,6 +38,8 @@ public:
 	slider_state *core_slider() const { return m_slider_state.get(); }
 
 private:
+	std::uint32_t sampling() const;
+
 	std::int32_t m_index;
 	std::string m_sampler;
 	std::string m_texture;
