@@ -17,6 +17,10 @@ constexpr char32_t REPLACEMENT = 0xfffd;
 
 bool is_surrogate(char32_t unit) { return (unit >= 0xd800) && (unit <= 0xdfff); }
 
+// A line this much past the limit (a device, or a file of no line ends)
+// ends the reading: time, like memory, stays bounded
+std::size_t pass_over_bound(std::size_t limit) { return std::max<std::size_t>(limit * 16, std::size_t(16) << 20); }
+
 } // anonymous namespace
 
 
@@ -193,6 +197,7 @@ bool text_line_reader::next(std::string &line)
 		bool any = false;
 		bool holds_nul = false;
 		bool too_long = false;
+		std::size_t passed = 0;
 		m_line_ended = false;
 		char32_t uchar;
 		for (;;)
@@ -212,11 +217,15 @@ bool text_line_reader::next(std::string &line)
 					m_offset += length;
 					if (!too_long)
 						line.append(start, length);
+					else
+						passed += length;
 					if (line.size() > m_limit)
 					{
 						too_long = true;
 						line.clear();
 					}
+					if (passed > pass_over_bound(m_limit))
+						break;
 					continue;
 				}
 			}
@@ -241,7 +250,12 @@ bool text_line_reader::next(std::string &line)
 			}
 			holds_nul = holds_nul || (uchar == 0);
 			if (too_long)
+			{
+				passed += bytes;
+				if (passed > pass_over_bound(m_limit))
+					break;
 				continue;
+			}
 			char utf8[4] = { char(uchar) };
 			int const length = (m_encoding == encoding::BYTES) ? 1 : utf8_from_uchar(utf8, sizeof(utf8), uchar);
 			line.append(utf8, std::size_t(std::max(length, 0)));
@@ -265,6 +279,15 @@ bool text_line_reader::next(std::string &line)
 		if (!any)
 			return false;
 		++m_line;
+		if (passed > pass_over_bound(m_limit))
+		{
+			if (m_sink)
+				m_sink(m_line, string_format("is longer than %u bytes and finds no end; the rest of the file is not read", pass_over_bound(m_limit)));
+			m_ended = true;
+			m_block.clear();
+			m_block_pos = 0;
+			return false;
+		}
 		if (too_long)
 			problem(m_line, string_format("is longer than %u bytes and is ignored", m_limit));
 		else if (holds_nul)

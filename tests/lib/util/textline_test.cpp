@@ -160,6 +160,16 @@ TEST(TextLineReader, FloodsAreCountedAndLongLinesNeverHeld)
 	EXPECT_EQ(result.unsaid, 100001 - util::problem_tally::SHOWN);
 }
 
+// A line that finds no end far past the limit (a device of zeros, a file of
+// no line ends) ends the reading, said, in time that does not grow with it.
+TEST(TextLineReader, ALineWithNoEndEndsTheReading)
+{
+	const std::string text = "first\n" + std::string((16 << 20) + 64, '\0') + "\nnever";
+	const read_result result = read_text(text, 16);
+	EXPECT_EQ(result.lines, (lines{ "first" }));
+	EXPECT_EQ(result.problems, (lines{ "2: is longer than 16777216 bytes and finds no end; the rest of the file is not read" }));
+}
+
 // A read the host refuses ends the file and is said, with the line it was on.
 TEST(TextLineReader, ReadErrorEndsTheFile)
 {
