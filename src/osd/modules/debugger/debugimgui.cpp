@@ -35,6 +35,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -269,6 +270,8 @@ private:
 	bool m_create_open = false;
 	bool m_create_confirm = false;
 	std::vector<file_entry> m_filelist;
+	// why the dialog's place cannot be listed or its file was not mounted
+	std::string m_dialog_message;
 	std::vector<image_type_entry> m_typelist;
 	file_entry *m_selected_file = nullptr;
 	int m_format_index = 0;
@@ -1060,18 +1063,41 @@ void debug_imgui::draw_images_menu()
 	ImGui::EndMenu();
 }
 
+namespace {
+
+// why a place of the mount dialog could not be opened as a folder or an archive
+std::string listing_failure(const std::string &path, osd_file::error err, int reason)
+{
+	// a file that is there: an archive that does not open, or none at all
+	const auto entry = osd_stat(path);
+	if ((err == osd_file::error::INVALID_DATA) || (entry && (entry->type == osd::directory::entry::entry_type::FILE)))
+		return path + ": not a folder, nor an archive that can be read";
+	return path + ": " + osd_open_failure_reason(path, reason ? reason : ENOENT);
+}
+
+} // anonymous namespace
+
 void debug_imgui::refresh_filelist()
 {
 	m_filelist.clear();
 	m_selected_file = nullptr;
 	m_filelist_refresh = false;
+	m_dialog_message.clear();
 
 	const std::string path(m_path);
 	util::zippath_directory::ptr directory;
-	if (util::zippath_directory::open(path, directory) != osd_file::error::NONE)
-		return;
+	errno = 0;
+	osd_file::error const err = util::zippath_directory::open(path, directory);
+	int const reason = errno;
 	for (int n = 0; const char *const volume = osd_get_volume_name(n); ++n)
 		m_filelist.push_back({ file_entry_kind::DRIVE, volume, volume });
+	if (err != osd_file::error::NONE)
+	{
+		// the way back stays: the drives and the folder above
+		m_dialog_message = "Cannot list " + listing_failure(path, err, reason);
+		m_filelist.push_back({ file_entry_kind::DIR, "..", util::zippath_parent(path) });
+		return;
+	}
 	const std::size_t volumes = m_filelist.size();
 	while (const osd::directory::entry *const entry = directory->readdir())
 	{
@@ -1111,6 +1137,13 @@ void debug_imgui::draw_mount_dialog(const char *name)
 		refresh_filelist();
 	if (ImGui::InputText("##mountpath", m_path, sizeof(m_path), ImGuiInputTextFlags_EnterReturnsTrue))
 		m_filelist_refresh = true;
+	if (!m_dialog_message.empty())
+	{
+		// a long path wraps rather than running off the screen
+		ImGui::PushTextWrapPos(ImGui::GetFontSize() * 40.0f);
+		ImGui::TextUnformatted(m_dialog_message.c_str());
+		ImGui::PopTextWrapPos();
+	}
 	ImGui::Separator();
 
 	if (ImGui::ListBoxHeader("##filelist", int(m_filelist.size()), 15))
@@ -1145,14 +1178,23 @@ void debug_imgui::mount_image()
 	const file_entry &entry = *m_selected_file;
 	if (entry.kind == file_entry_kind::FILE)
 	{
-		// a failed load is the image system's to report
-		m_dialog_image->load(entry.full_path);
+		// what is no image is refused here, with the device's reason, and the dialog stays
+		if (m_dialog_image->load(entry.full_path) != image_init_result::PASS)
+		{
+			m_dialog_message = "Cannot mount " + entry.full_path + ": " + m_dialog_image->error();
+			return;
+		}
 		ImGui::CloseCurrentPopup();
 		return;
 	}
 	util::zippath_directory::ptr directory;
-	if (util::zippath_directory::open(entry.full_path, directory) != osd_file::error::NONE)
+	errno = 0;
+	osd_file::error const err = util::zippath_directory::open(entry.full_path, directory);
+	if (err != osd_file::error::NONE)
+	{
+		m_dialog_message = "Cannot enter " + listing_failure(entry.full_path, err, errno);
 		return;
+	}
 	directory.reset();
 	if (set_path(entry.full_path))
 		m_filelist_refresh = true;

@@ -661,6 +661,25 @@ std::vector<std::string> file_list()
 	return (dialog && dialog->Active) ? rows_of("Mount Image/") : std::vector<std::string>();
 }
 
+// what the mount dialog itself draws outside its list, its rows run together
+std::string dialog_text()
+{
+	std::string text;
+	for (const drawn_row &row : drawn_rows())
+		if (std::string(row.window->Name) == "Mount Image")
+			text += row.text;
+	return text;
+}
+
+// a wrapped message drops the spaces where it breaks: they are not compared
+bool dialog_says(std::string text)
+{
+	std::string drawn = dialog_text();
+	std::erase(drawn, ' ');
+	std::erase(text, ' ');
+	return drawn.find(text) != std::string::npos;
+}
+
 bool popup_shown(const char *name)
 {
 	const ImGuiWindow *const window = ImGui::FindWindowByName(name);
@@ -867,19 +886,43 @@ TEST(ImguiImageDialogs, BrowsingEntersClimbsAndMountsAFile)
 	EXPECT_EQ(mid, file_list());
 }
 
-TEST(ImguiImageDialogs, APathThatIsNoFolderGivesAnEmptyList)
+// A place that cannot be listed (a file, a damaged archive, a link loop, a
+// dangling link) says why, and keeps the drives and the way back up.
+TEST(ImguiImageDialogs, APlaceThatCannotBeListedSaysWhyAndKeepsTheWayBack)
 {
 	mouse_debugger d;
 	const std::string file = d.put("f/plain.img", "p");
+	const std::string cut = d.put("f/cut.zip", std::string("PK\x03\x04", 4) + std::string(146, 'x'));
+	std::filesystem::create_symlink("loop", d.dir / "f/loop");
+	std::filesystem::create_symlink("nowhere", d.dir / "f/dangling");
 	d.system.cassette().set_working_directory(d.dir / "f");
 	d.choose("Test Cassette Deck", "Mount...");
-	ASSERT_EQ((std::vector<std::string>{ "[DRIVE] /", "[DIR]   ..", "[FILE]  plain.img" }), file_list());
-	d.retype("Mount Image", file);
-	EXPECT_TRUE(popup_shown("Mount Image"));
-	EXPECT_EQ(std::vector<std::string>(), file_list());
-	// and another path lists again
+	std::vector<std::string> const listed{ "[DRIVE] /", "[DIR]   ..", "[FILE]  cut.zip", "[FILE]  plain.img" };
+	std::vector<std::string> const way_back{ "[DRIVE] /", "[DIR]   .." };
+
+	struct place { std::string path; const char *reason; };
+	for (const place &p : { place{ file, "not a folder" }, place{ cut, "not a folder" }, place{ d.dir / "f/loop", "symbolic links" },
+			place{ d.dir / "f/dangling", "No such file" } })
+	{
+		SCOPED_TRACE(p.path);
+		d.retype("Mount Image", p.path);
+		EXPECT_TRUE(popup_shown("Mount Image"));
+		EXPECT_EQ(way_back, file_list());
+		EXPECT_TRUE(dialog_says("Cannot list " + p.path + ": ")) << "the place is named";
+		EXPECT_TRUE(dialog_says(p.reason)) << "and why it cannot be listed: " << dialog_text();
+		// ".." goes back to the folder that holds it, and the message goes
+		d.pick("[DIR]   ..", true);
+		EXPECT_FALSE(dialog_says("Cannot list"));
+	}
+	EXPECT_EQ(0, d.system.cassette().loads);
+	// the folder still lists; files the device refuses stay unmounted, said, with the dialog open
 	d.retype("Mount Image", d.dir / "f");
-	EXPECT_EQ((std::vector<std::string>{ "[DRIVE] /", "[DIR]   ..", "[FILE]  plain.img" }), file_list());
+	ASSERT_NE(std::string::npos, std::string(file_list().back()).find("plain.img"));
+	d.system.cassette().result = image_init_result::FAIL;
+	d.system.cassette().fail_message = "no tape in it";
+	d.pick("[FILE]  plain.img", true);
+	EXPECT_TRUE(popup_shown("Mount Image"));
+	EXPECT_TRUE(dialog_says("Cannot mount " + file + ": no tape in it"));
 }
 
 TEST(ImguiImageDialogs, AFolderInAZipArchiveListsAndItsFileMounts)
