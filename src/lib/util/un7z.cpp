@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -342,13 +343,28 @@ bool m7z_file_impl::unchanged_on_disk() const
 
 error m7z_file_impl::initialize()
 {
+	errno = 0;
 	const osd_file::error filerr = osd_file::open(m_filename, OPEN_FLAG_READ, m_archive_stream.m_file, m_archive_stream.m_length);
 	if (filerr != osd_file::error::NONE)
+	{
+		// a name that is there but no file to read (a FIFO, a link loop) is said as what it is
+		const int reason = errno;
+		const auto entry = osd_stat(m_filename);
+		if ((filerr != osd_file::error::NOT_FOUND) && first_failure_of(m_filename, 0, entry ? entry->last_modified : time_point()))
+			osd_printf_error("un7z: %s: %s\n", m_filename, osd_open_failure_reason(m_filename, reason ? reason : EIO));
 		return error::FILE_ERROR;
+	}
 	osd_printf_verbose("un7z: opened archive file %s\n", m_filename);
 
-	if (const auto entry = osd_stat(m_filename); entry)
+	const auto entry = osd_stat(m_filename);
+	if (entry)
 		m_file_time = entry->last_modified;
+	if (entry && (entry->type == osd::directory::entry::entry_type::DIR))
+	{
+		if (first_failure_of(m_filename, m_archive_stream.m_length, m_file_time))
+			osd_printf_error("un7z: %s: a folder, not an archive\n", m_filename);
+		return error::FILE_ERROR;
+	}
 
 	bool past_end = false;
 	m7z_result result = m_db.open(m_look_stream, m_archive_stream.m_length, past_end);

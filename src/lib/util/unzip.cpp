@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -300,6 +301,8 @@ private:
 	bool m_curr_is_dir = false;
 	bool m_found_any = false;                   // a search has taken an entry
 	time_point m_file_time{};                   // host modification time at open
+	// the host refused to open the archive's name (said, and remembered as unreadable)
+	bool m_host_refused = false;
 	bool m_quiet = false;                       // failures of opening go unreported
 	search_index m_index;
 	std::array<u8, DECOMPRESS_BUFSIZE + 1> m_buffer{};
@@ -415,7 +418,7 @@ error zip_file_impl::open()
 	std::lock_guard<std::mutex> lock(s_cache_mutex);
 	if (err == error::NONE)
 		s_unreadable.erase(m_filename);
-	else if (m_file)
+	else if (m_file || m_host_refused)
 		s_unreadable[m_filename] = { m_length, m_file_time };
 	return err;
 }
@@ -429,14 +432,34 @@ bool zip_file_impl::reported_unreadable() const
 
 error zip_file_impl::open_file()
 {
+	errno = 0;
 	osd_file::error const filerr = osd_file::open(m_filename, OPEN_FLAG_READ, m_file, m_length);
 	if (filerr != osd_file::error::NONE)
+	{
+		// a name that is there but no file to read (a FIFO, a link loop) is
+		// said as what it is, where a missing archive is only not there
+		if (filerr == osd_file::error::NOT_FOUND)
+			return error::FILE_ERROR;
+		int const reason = errno;
+		m_host_refused = true;
+		m_length = 0;
+		if (const auto entry = osd_stat(m_filename); entry)
+			m_file_time = entry->last_modified;
+		m_quiet = reported_unreadable();
+		open_error("unzip: %s: %s\n", m_filename, osd_open_failure_reason(m_filename, reason ? reason : EIO));
 		return error::FILE_ERROR;
+	}
 	osd_printf_verbose("unzip: opened archive file %s\n", m_filename);
 
-	if (const auto entry = osd_stat(m_filename); entry)
+	const auto entry = osd_stat(m_filename);
+	if (entry)
 		m_file_time = entry->last_modified;
 	m_quiet = reported_unreadable();
+	if (entry && (entry->type == osd::directory::entry::entry_type::DIR))
+	{
+		open_error("unzip: %s: a folder, not an archive\n", m_filename);
+		return error::FILE_ERROR;
+	}
 
 	u64 ecd_offset = 0;
 	error err = find_ecd(ecd_offset);

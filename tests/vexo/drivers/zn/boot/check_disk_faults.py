@@ -266,6 +266,35 @@ def check_rom_files(disk):
           '-verifyroms with a 1 GB file: %s KB at its peak, %s KB with the set alone' % (peak, small))
 
 
+def check_archive_objects(disk):
+    """the set's archive name taken by a folder, a FIFO or a link loop, as .zip
+    and as .7z: said once as what it is, never only its files as missing"""
+    disk.place(disk.compressed)
+    roms = os.path.join(disk.work, 'roms')
+    kept = os.path.join(disk.work, 'jdredd.zip')
+    os.rename(os.path.join(roms, 'jdredd.zip'), kept)
+    try:
+        for suffix, reader in (('.zip', 'unzip'), ('.7z', 'un7z')):
+            archive = os.path.join(roms, 'jdredd' + suffix)
+            for case, make, fault in (('a folder', os.mkdir, r'a folder, not an archive'),
+                                      ('a FIFO', os.mkfifo, r'a FIFO'),
+                                      ('a link loop', lambda path: os.symlink(path, path), r'[Tt]oo many levels of symbolic links')):
+                make(archive)
+                try:
+                    result, _ = disk.run(1)
+                finally:
+                    if os.path.isdir(archive) and not os.path.islink(archive):
+                        os.rmdir(archive)
+                    else:
+                        os.remove(archive)
+                text = result.stdout + result.stderr
+                said = [line for line in text.splitlines() if line.startswith(reader + ': ')]
+                check(result.returncode == 2 and len(said) == 1 and archive in said[0] and re.search(fault, said[0]),
+                      '%s as jdredd%s: exit code %d, not said once as such: %s' % (case, suffix, result.returncode, text[-800:]))
+    finally:
+        os.rename(kept, os.path.join(roms, 'jdredd.zip'))
+
+
 def check_read_errors(disk):
     """a hunk damaged in its data: the run goes on, the read error said once"""
     disk.place(damaged_hunk(disk.compressed))
@@ -406,6 +435,7 @@ def main(argv):
         check_refused(disk)
         check_host_objects(disk)
         check_damaged_archive(disk)
+        check_archive_objects(disk)
         check_rom_files(disk)
         check_read_errors(disk)
         check_cut_while_running(disk)
