@@ -7,7 +7,8 @@
 # "step" and then "print 2" run as two commands: the console shows ">step",
 # then ">print 2" and "2" (the command line is empty again after a command
 # that resumed the CPU, and no key is lost to a press shorter than a frame).
-# The debugger's grabs are kept in the artefact folder (the third argument).
+# Before that, at the first stop, the mouse opens and closes the console's
+# "Debug" menu. The debugger's grabs are kept in the artefact folder (the third argument).
 set -u
 unset GTEST_SHARD_INDEX GTEST_TOTAL_SHARDS GTEST_SHARD_STATUS_FILE
 vexo="$1"
@@ -123,6 +124,37 @@ type_commands() {  # GEOMETRY
   grab typed.png "$1" && mkdir -p "$artefacts" && cp typed.png "$artefacts/imgui_debugger_typed.png"
 }
 
+# At the first stop, before the machine has run: a click on "Debug" in the
+# console's menu bar opens its menu (its items over the views below the bar,
+# where a grab differs from the one before past 10% in a thousand pixels or
+# more), and a second click closes it again.
+menu="250x230+64+100"
+menu_differs() {  # GRAB GRAB
+  local differ
+  differ=$(compare -metric AE -fuzz 10% \( "$1" -crop "$menu" +repage \) \( "$2" -crop "$menu" +repage \) null: 2>&1 | cut -d' ' -f1)
+  awk -v d="$differ" 'BEGIN { exit !(d + 0 >= 1000) }'
+}
+click_menu() {  # GEOMETRY
+  local id opened=no closed=no
+  id=$(xdotool search --name '\[coh1002m\]' 2>/dev/null | head -n1)
+  [ -n "$id" ] || { fail "no window to click into"; return; }
+  wait_until 'status_has "stopped 3"' || { fail "the debugger did not stop: $(head -n3 "$status" 2>/dev/null)"; return; }
+  grab menu_closed.png "$1"
+  xdotool mousemove --window "$id" 85 88 click 1 2>/dev/null
+  for _ in $(seq 300); do
+    grab menu_open.png "$1" && menu_differs menu_open.png menu_closed.png && { opened=yes; break; }
+    sleep 0.2
+  done
+  [ "$opened" = yes ] || { fail "a click on Debug in the menu bar at the first stop opened no menu"; return; }
+  xdotool click 1 2>/dev/null
+  for _ in $(seq 300); do
+    grab menu_again.png "$1" && ! menu_differs menu_again.png menu_closed.png && { closed=yes; break; }
+    sleep 0.2
+  done
+  [ "$closed" = yes ] || fail "a second click on Debug did not close its menu"
+  mkdir -p "$artefacts" && cp menu_open.png "$artefacts/imgui_debugger_menu.png"
+}
+
 for mode in plain debug; do
   args=
   [ "$mode" = debug ] && args="-debug -debugger imgui -pluginspath $work/plugins"
@@ -134,7 +166,7 @@ for mode in plain debug; do
     condition="m + 0 > 0"
     [ "$mode" = debug ] && condition="m + 0 > 0.5"
     grab_settled "$mode.png" "$geometry" "$condition" || fail "the $mode run's window never settled: $(tail -n3 "$mode.txt")"
-    [ "$mode" = debug ] && type_commands "$geometry"
+    [ "$mode" = debug ] && { click_menu "$geometry"; type_commands "$geometry"; }
   else
     fail "no window for the $mode run: $(tail -n5 "$mode.txt")"
   fi
