@@ -596,21 +596,19 @@ u8 ide_hdd_device::calculate_status()
 int ide_hdd_device::read_sector(u32 lba, void *buffer)
 {
 	hard_disk_file *const file = disk();
-	if (!file)
-		return 0;
-	if (hard_disk_read(file, lba, buffer))
-		return 1;
-	m_image->report_fault("read", lba);
-	return 0;
+	return file ? transferred(hard_disk_read(file, lba, buffer), "read", lba) : 0;
 }
 
 int ide_hdd_device::write_sector(u32 lba, const void *buffer)
 {
 	hard_disk_file *const file = disk();
-	if (!file)
-		return 0;
-	if (hard_disk_write(file, lba, buffer))
-		return 1;
-	m_image->report_fault("write", lba);
-	return 0;
+	return file ? transferred(hard_disk_write(file, lba, buffer), "write", lba) : 0;
+}
+
+// a failed transfer is said by the image, once a disk
+int ide_hdd_device::transferred(bool done, const char *transfer, u32 lba)
+{
+	if (!done)
+		m_image->report_fault(transfer, lba);
+	return done ? 1 : 0;
 }

@@ -118,6 +118,7 @@ protected:
 	int write_sector(u32 lba, const void *buffer) override;
 
 private:
+	int transferred(bool done, const char *transfer, u32 lba);
 	// the disk as the image holds it now: a load or unload between resets
 	// never leaves the drive with a closed one
 	hard_disk_file *disk() { return m_image->get_hard_disk_file(); }
