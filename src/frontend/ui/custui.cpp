@@ -150,7 +150,13 @@ void menu_custom_ui::populate(float &customtop, float &)
 
 void menu_custom_ui::handle()
 {
-	const event *const ev = process(0);
+	// opened from the chooser's options, it is drawn over the chooser
+	menu *chooser = parent();
+	while (chooser && !dynamic_cast<menu_select_launch *>(chooser))
+		chooser = chooser->parent();
+	if (chooser)
+		chooser->process(PROCESS_NOINPUT);
+	const event *const ev = process(chooser ? PROCESS_NOIMAGE : 0);
 	if (!ev || !ev->itemref)
 		return;
 

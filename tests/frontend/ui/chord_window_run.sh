@@ -8,7 +8,9 @@
 # is typed one key per frame in lockstep, which gives the reference search
 # line; Escape clears it, and the same text typed by xdotool at 1, 3 and 5 ms
 # a key, as fast as the server takes it whatever the frame rate, gives the
-# same line every time. The screenshots stay in the test's folder.
+# same line every time. Custom UI Settings, opened from the chooser's
+# options, is drawn over the chooser. The screenshots stay in the test's
+# folder.
 #   chord_window_run.sh PROGRAM OUTPUT_DIR ZN_SET_DIR
 set -u
 vexo=$(realpath "$1")
@@ -105,5 +107,27 @@ for pace in 1 3 5; do
   xdotool type --delay "$pace" "$text"
   top_until "$out/typed_$pace.png" "$out/typed.png" || fail "typed at $pace ms a key, the search line is not the one typed in lockstep"
 done
+
+# Custom UI Settings, from the options of the first command row, is drawn
+# over the chooser: the toolbar's strip (16, 66, 115) still shows, shaded
+tap Escape
+top_until "$out/cleared.png" "$out/selected.png" || fail "Escape did not clear the search"
+tap Tab && tap Return && frames 2 && tap Down && tap Return || fail "the keys to Custom UI Settings were not seen"
+frames 2
+strip() { "$python" -c 'import sys
+from PIL import Image
+img = Image.open(sys.argv[1]).convert("RGB")
+px = img.load()
+w, h = img.size
+def strip(p):
+    r, g, b = p
+    return b >= 50 and b - r >= 40 and g >= 25 and abs(g / b - 66 / 115) < 0.08
+sys.exit(0 if sum(1 for y in range(0, h // 2) for x in range(w) if strip(px[x, y])) >= 200 else 1)' "$1"; }
+found=no
+for _ in $(seq 100); do
+  shot "$out/custom_ui.png" && strip "$out/custom_ui.png" && { found=yes; break; }
+  sleep 0.2
+done
+[ "$found" = yes ] || fail "Custom UI Settings is not drawn over the chooser"
 
 [ "$failures" -eq 0 ]
