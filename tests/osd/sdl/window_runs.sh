@@ -294,6 +294,28 @@ if [ -n "${VEXO_ZN_TECMO_BIOS:-}" ] && [ -f "$VEXO_ZN_TECMO_BIOS" ]; then
     echo "coh1002m bgfx against soft: $differ of 307200 pixels differ past 2%"
     awk -v d="$differ" 'BEGIN { exit !(d + 0 < 0.005 * 640 * 480) }' || fail "bgfx and soft captures differ in $differ pixels"
   fi
+  # -filter against the -nofilter captures above, for every renderer that
+  # filters: the scene scaled up to the window gains the colours between its
+  # pixels, more than twice as many
+  for video in accel opengl bgfx; do
+    case $video in
+      bgfx) args="-video bgfx -bgfx_path $bgfx_folder" ;;
+      *) args="-video $video" ;;
+    esac
+    # shellcheck disable=SC2086
+    "$vexo" coh1002m -rompath set -window -resolution0 640x480 -filter $args -seconds_to_run 120 >"zn_${video}_filter.txt" 2>&1 &
+    run=$!
+    if ! window_matching '[coh1002m]"' >/dev/null; then
+      fail "no window for the filtered $video run: $(tail -n5 "zn_${video}_filter.txt")"
+    elif ! capture_settled "zn_${video}_filter.png"; then
+      fail "the filtered $video run's scene never stood still: $(tail -n3 "zn_${video}_filter.txt")"
+    elif [ -f "zn_$video.png" ]; then
+      point=$(identify -format '%k' "zn_$video.png") filtered=$(identify -format '%k' "zn_${video}_filter.png")
+      echo "coh1002m $video: $point colours with -nofilter, $filtered with -filter"
+      [ "$filtered" -gt $((2 * point)) ] || fail "$video draws $filtered colours with -filter and $point with -nofilter"
+    fi
+    kill $run 2>/dev/null; wait $run 2>/dev/null
+  done
   # bgfx again: a movie of the settled scene, one of whose decoded frames is
   # the window's capture, once the core's own message about its recording
   # has left the window; Alt+Enter twice (bgfx shut down and started again
