@@ -96,6 +96,7 @@ rm vexo.ini ui.ini
 expect 6 "Could not initialize SDL video with -videodriver nosuch: " -videodriver nosuch -video none "${short[@]}"
 SDL_VIDEODRIVER=nosuch expect 3 "Could not initialize SDL video with SDL_VIDEODRIVER=nosuch (-videodriver auto): " -video none "${short[@]}"
 expect 0 "numprocessors 2147483648 is more than 32767. Assuming 32767 ..." -video none -sound none "${short[@]}" -numprocessors 2147483648
+expect 0 'Invalid scalemode value ""; reverting to none' -video none -sound none "${short[@]}" -scalemode ""
 
 [ "$failures" -eq 0 ] || exit 1
 echo "all option value runs passed"

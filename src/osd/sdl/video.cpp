@@ -139,7 +139,7 @@ void sdl_osd_interface::extract_video_config()
 	video_config.scalemode = scale_index;
 	if (scale_index < 0)
 	{
-		osd_printf_warning("Invalid yuvmode value %s; reverting to none\n", scalemode ? scalemode : "");
+		osd_printf_warning("Invalid scalemode value \"%s\"; reverting to none\n", scalemode ? scalemode : "");
 		video_config.scalemode = 0;
 	}
 	else if ((video_config.video_mode != VIDEO_MODE_SOFT) && (scale_index != 0))

@@ -94,7 +94,9 @@ TEST_F(VideoConfigTest, RangesAndScaleModes)
 
 	EXPECT_EQ("", extract({ { "video", "soft" }, { "scalemode", "yv12" } }));
 	EXPECT_EQ(3, video_config.scalemode);
-	EXPECT_EQ("Invalid yuvmode value YV12; reverting to none\n", extract({ { "video", "soft" }, { "scalemode", "YV12" } }));
+	EXPECT_EQ("Invalid scalemode value \"YV12\"; reverting to none\n", extract({ { "video", "soft" }, { "scalemode", "YV12" } }));
+	EXPECT_EQ(0, video_config.scalemode);
+	EXPECT_EQ("Invalid scalemode value \"\"; reverting to none\n", extract({ { "video", "soft" }, { "scalemode", "" } }));
 	EXPECT_EQ(0, video_config.scalemode);
 
 	// shader slots keep their index; the count is of the used ones
