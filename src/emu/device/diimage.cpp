@@ -21,6 +21,7 @@
 #include "zippath.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstring>
 
@@ -410,7 +411,9 @@ image_init_result device_image_interface::load_internal(const std::string &path,
 		for (u32 const flags : determine_open_plan(is_create))
 		{
 			std::string actual_path;
+			errno = 0;
 			osd_file::error const filerr = s_file_opener(path, flags, m_file, actual_path);
+			int const reason = errno;
 			if (filerr == osd_file::error::NONE)
 			{
 				m_created = (flags & OPEN_FLAG_CREATE) != 0;
@@ -422,7 +425,12 @@ image_init_result device_image_interface::load_internal(const std::string &path,
 			m_file.reset();
 			m_error = image_error_from_file_error(filerr);
 			if (m_error != IMAGE_ERROR_FILE_NOT_FOUND)
+			{
+				// the host's reason (a FIFO, a link loop), not the bare code's text
+				if (reason)
+					m_error_message = osd_open_failure_reason(path, reason);
 				return fail_load(path, is_create);
+			}
 		}
 		if (!m_file)
 		{
@@ -471,6 +479,9 @@ image_init_result device_image_interface::finish_load()
 		if (!image_checkhash())
 		{
 			m_error = IMAGE_ERROR_INVALID_IMAGE;
+			// a folder opens on some hosts and reads as nothing: said as what it is
+			if (std::string const kind = filename() ? osd_special_file_kind(filename()) : std::string(); !kind.empty())
+				m_error_message = kind + ", not an image file";
 			result = image_init_result::FAIL;
 		}
 		else

@@ -384,6 +384,23 @@ def check_hard_images(disk):
         check(result.returncode == 4 and len(line) == 1 and path in line[0] and re.search(fault, line[0]),
               '-hard %s: exit code %d, the file and "%s" not named: %s' % (name, result.returncode, fault, text[-600:]))
 
+    # what is no file, as -hard: said as what it is
+    path = os.path.join(disk.work, 'object.hd')
+    for case, make, fault in (('a folder', os.mkdir, r'a folder, not an image file'), ('a FIFO', os.mkfifo, r'a FIFO'),
+                              ('a link loop', lambda p: os.symlink(p, p), r'[Tt]oo many levels of symbolic links')):
+        make(path)
+        try:
+            result, _ = disk.run(1, ('-hard', path))
+        finally:
+            if os.path.isdir(path) and not os.path.islink(path):
+                os.rmdir(path)
+            else:
+                os.remove(path)
+        text = result.stdout + result.stderr
+        line = [line for line in text.splitlines() if 'load' in line and 'failed' in line]
+        check(result.returncode == 4 and len(line) == 1 and path in line[0] and re.search(fault, line[0]),
+              '-hard %s: exit code %d, not said as such: %s' % (case, result.returncode, text[-600:]))
+
     # a damaged HDI header falls back to a raw image, said; the header's bytes are the disk's first
     path = os.path.join(disk.work, 'broken.hdi')
     with open(path, 'wb') as f:
