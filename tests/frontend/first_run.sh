@@ -245,6 +245,16 @@ no_leaks=(env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
 in_dir chooser_headless "${no_leaks[@]}" SDL_AUDIODRIVER=dummy "$vexo" -rompath "$work/roms"
 status_is chooser_headless 0
 says chooser_headless "The system chooser needs a display; to run a system without one, name it: vexo SYSTEM -video none -seconds_to_run 5"
+# A window asked for with no display: the run goes on offscreen, saying that
+# no window could be made and why; SDL's dummy driver, chosen by the user,
+# is no such surprise and goes unsaid.
+headless_window="No window could be made: there is no display to open (neither DISPLAY nor WAYLAND_DISPLAY is set)"
+in_dir window_headless "${no_leaks[@]}" SDL_AUDIODRIVER=dummy "$vexo" coh1002m "${sets[@]}" -window -sound none -seconds_to_run 1
+status_is window_headless 0
+says window_headless "$headless_window"
+in_dir window_dummy "${dummy[@]}" "${no_leaks[@]}" "$vexo" coh1002m "${sets[@]}" -window -sound none -seconds_to_run 1
+status_is window_dummy 0
+never_says window_dummy "$headless_window"
 
 # From the build folder, where make run starts the program, with the
 # defaults of every search path: video "bgfx" draws three seconds in a window

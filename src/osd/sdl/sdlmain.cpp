@@ -109,6 +109,11 @@ void sdl_osd_interface::init(running_machine &machine)
 	}
 
 	print_sdl_report();
+	// SDL falls back to drawing offscreen by itself when it finds no display:
+	// the windows asked for would exist nowhere, which the user is told
+	const char *const asked = std::getenv("SDL_VIDEODRIVER");
+	if (!has_display() && !(asked && *asked) && std::strcmp(options().value(OSDOPTION_VIDEO), "none"))
+		osd_printf_warning("No window could be made: there is no display to open (neither DISPLAY nor WAYLAND_DISPLAY is set); the run goes on without one\n");
 	osd_printf_verbose("%s", build_report());
 
 	init_subsystems();
