@@ -235,8 +235,9 @@ def undo_rows():
 
 FILE_ROWS = [
     ("comlist", ["No saved comments"]),
-    ("save /nonesuch/Dumps/A.bin,0,4", ["Error opening file '/nonesuch/dumps/a.bin'", "The name was made lower case: ..."]),
-    ('save "/nonesuch/Dumps/A.bin",0,4', ["Error opening file '/nonesuch/Dumps/A.bin'"]),
+    # a save makes missing folders, but none below a file
+    ("save /dev/null/Dumps/A.bin,0,4", ["Error opening file '/dev/null/dumps/a.bin': Not a directory", "The name was made lower case: ..."]),
+    ('save "/dev/null/Dumps/A.bin",0,4', ["Error opening file '/dev/null/Dumps/A.bin': Not a directory"]),
     ("trace /dev/full", ["Tracing CPU ':maincpu' to file /dev/full"]),
     ("step", ["Error writing the trace of CPU ':maincpu': ..."]),
     ("step", []),
@@ -438,7 +439,7 @@ def main():
             node = os.path.join(work, "sta", "coh1002m", "node.sta")
             os.makedirs(os.path.dirname(node), exist_ok=True)
             os.mknod(node, stat.S_IFCHR | 0o600, os.makedev(1, 3))
-            runner.run("node", [("statesave node", ["Error replacing ...node.sta: it is not a regular file",
+            runner.run("node", [("statesave node", ["Error replacing ...node.sta: it is not a regular file (a character device)",
                                                     "State save attempted.  Please refer to window message popup for results."])])
             if not stat.S_ISCHR(os.lstat(node).st_mode):
                 runner.failures.append("node: the device node is no longer a device")

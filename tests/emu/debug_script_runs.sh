@@ -32,7 +32,7 @@ status=$?
 run -debugscript absent.cmd > out.txt 2>&1
 status=$?
 [ $status -eq 3 ] || { echo "FAIL: the run with a missing script exited $status, not 3"; cat out.txt; exit 1; }
-grep -qx "Fatal error: Cannot open command file 'absent.cmd'" out.txt || { echo "FAIL: the error does not name the missing script"; cat out.txt; exit 1; }
+grep -qx "Fatal error: Cannot open command file 'absent.cmd': No such file or directory" out.txt || { echo "FAIL: the error does not name the missing script"; cat out.txt; exit 1; }
 
 # A debugger front-end that refuses to start once the console is made ends
 # the start with its fatal error, and nothing the console left behind runs
@@ -320,7 +320,7 @@ zn coh1002m source_self
 in_order source_self "Cannot source 'self.cmd': scripts nest at most ..." 5E1F 600D
 printf 'source missing.cmd\nprint 600d\nsource /dev/null\nprint 600e\nquit\n' > source_missing.cmd
 zn coh1002m source_missing
-in_order source_missing "Cannot open command file 'missing.cmd'" 600D 600E
+in_order source_missing "Cannot open command file 'missing.cmd': No such file or directory" 600D 600E
 
 # "out" of the interrupt handler ends at its exception return, and the
 # script goes on.

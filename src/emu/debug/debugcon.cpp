@@ -17,10 +17,11 @@
 #include "video/video.h"
 
 #include "osdexit.h"
+#include "osdfile.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -463,7 +464,7 @@ void debugger_console::source_script(const char *file)
 	}
 
 	// a folder opens as a stream whose first read fails, and a FIFO or socket
-	// would hold the program until a writer came
+	// would hold the program until a writer came; a device reads as it is
 	std::string refused = special_file_kind(file);
 	if (!refused.empty() && (refused.find("device") == std::string::npos))
 		refused.insert(0, ": ");
@@ -471,7 +472,10 @@ void debugger_console::source_script(const char *file)
 		refused.clear();
 	util::core_file::ptr host;
 	if (refused.empty() && (util::core_file::open(file, OPEN_FLAG_READ, host) != osd_file::error::NONE))
+	{
 		host.reset();
+		refused = ": " + osd_open_failure_reason(file, errno);
+	}
 	if (!host)
 	{
 		if (m_machine.phase() != machine_phase::RUNNING)

@@ -66,7 +66,7 @@ TEST(DebuggerScripts, TheStartScriptRunsAtTheFirstStop)
 	EXPECT_EQ(lines({ ">temp9 = 0", ">temp1 = 5", ">print temp1+1", "6" }), after_banner(sys));
 
 	setup.options = { { "debugscript", dir / "missing.cmd" } };
-	EXPECT_EQ("Cannot open command file '" + (dir / "missing.cmd") + "'\n", vexo_test::fatal_text([&setup] { z80_test_system missing(setup); }));
+	EXPECT_EQ("Cannot open command file '" + (dir / "missing.cmd") + "': No such file or directory\n", vexo_test::fatal_text([&setup] { z80_test_system missing(setup); }));
 }
 
 TEST(DebuggerScripts, SourceRunsAFileAndQuitEndsTheRun)
@@ -77,7 +77,7 @@ TEST(DebuggerScripts, SourceRunsAFileAndQuitEndsTheRun)
 	sys.osd().lines = { "temp9 = 0" };
 	ASSERT_TRUE(sys.run_until_stop());
 	EXPECT_EQ(7U, sys.cpu().global_symtable().value("temp2"));
-	EXPECT_EQ(lines({ "Cannot open command file '" + (sys.dir() / "none.cmd") + "'" }),
+	EXPECT_EQ(lines({ "Cannot open command file '" + (sys.dir() / "none.cmd") + "': No such file or directory" }),
 			sys.command("source \"" + (sys.dir() / "none.cmd") + "\""));
 
 	// a do after a separator and without an assignment reaches the row

@@ -278,7 +278,7 @@ TEST(DebuggerExecCommands, MachineStateCommandsReportTheirAttempt)
 	}
 	// a folder that cannot be made: a plain file holds its place
 	shots.write("plain", "");
-	EXPECT_EQ(lines{ "Error creating file 'plain/x'" }, sys.command("snap plain/x"));
+	EXPECT_EQ(lines{ "Could not save screen #0 snapshot: Error creating " + (shots / "plain/x.png") + ": Not a directory" }, sys.command("snap plain/x"));
 	EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(shots.path()).parent_path() / "escape.png"));
 	EXPECT_EQ(lines{ "Invalid snapshot name ''" }, sys.command("snap \"\""));
 	EXPECT_EQ(lines{ "Invalid snapshot name '../.'" }, sys.command("snap ../."));

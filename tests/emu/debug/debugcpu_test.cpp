@@ -741,7 +741,7 @@ TEST_F(DebuggerTest, ScriptsRunWhileStoppedAndSkipComments)
 	// a missing script, once running, only prints
 	u32 const mark = console_mark();
 	console().source_script((m_dir.path() + "/none.cmd").c_str());
-	EXPECT_EQ(std::vector<std::string>({ "Cannot open command file '" + m_dir.path() + "/none.cmd'" }), console_lines(mark));
+	EXPECT_EQ(std::vector<std::string>({ "Cannot open command file '" + m_dir.path() + "/none.cmd': No such file or directory" }), console_lines(mark));
 }
 
 TEST_F(DebuggerTest, MissingScriptIsFatalAtStart)
