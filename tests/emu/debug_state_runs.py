@@ -2,10 +2,13 @@
 """Rewinds and loads in the debugger as a user makes them: command scripts
 run with "-debug -debugscript FILE" on coh1002m over the test BIOS. A state
 saved right after a rewind (after one step, after 500, and twice over) or a
-load ("sl") must be the state it names, save item by save item, and twenty
-frames later the machine must be where a run that never went back is; so
-must a new process that starts from the state with "-state". The items are
-named from the machine's own list, which a Lua script writes at the exit.
+load ("sl", a script's buffer_load of a state it took, a script's scheduled
+load, which is the one the UI asks for) must be the state it names, save item by
+save item, and twenty frames later the machine must be where a run that never
+went back is; so must a new process that starts from the state with
+"-state". The items are named from the machine's own list, which a Lua
+script writes at the exit; the same script takes and loads states when the
+console prints the line that asks for it.
 
     debug_state_runs.py PROGRAM PYTHON MKSET BIOS_DIR
 """
@@ -36,6 +39,27 @@ LAYOUT_LUA = """emu.register_stop(function()
 	end
 	file:close()
 end)
+
+-- the console's "lua ..." lines, acted on at the stop that printed them
+local kept, seen = nil, 0
+emu.register_periodic(function()
+	local debugger = manager:machine():debugger()
+	if not debugger or debugger.execution_state ~= "stop" then
+		return
+	end
+	local log = debugger.consolelog
+	while seen < #log do
+		seen = seen + 1
+		local line = log[seen]
+		if line == "lua buffer_save" then
+			kept = manager:machine():buffer_save()
+		elseif line == "lua buffer_load" then
+			manager:machine():buffer_load(kept)
+		elseif line == "lua load a" then
+			manager:machine():load("a")
+		end
+	end
+end)
 """
 
 START = ["gv"] * 37 + ["ss a"]
@@ -49,6 +73,8 @@ CASES = [
     ("rewindtwice", ["step 1", "step 500", "rewind", "ss b", "rewind", "ss c"], ["c"]),
     ("load", ["step 500", "sl a", "ss b"], ["b"]),
     ("loadnow", ["sl a", "ss b"], ["b"]),
+    ("buffer", ['printf "lua buffer_save"', "step 500", 'printf "lua buffer_load"', "ss b"], ["b"]),
+    ("scheduled", ["step 500", 'printf "lua load a"', "ss b"], ["b"]),
 ]
 
 
@@ -73,9 +99,15 @@ class Runner:
                                  "-cfg_directory", "cfg", "-nvram_directory", "nvram", "-autoboot_script", "layout.lua",
                                  "-debugscript", "run.cmd"] + list(extra),
                                 cwd=folder, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600)
+        output = result.stdout.decode(errors="replace")
         if result.returncode != 0:
-            self.failures.append("%s: exit status %d: %s" % (name, result.returncode, result.stdout.decode(errors="replace")[-2000:]))
+            self.failures.append("%s: exit status %d: %s" % (name, result.returncode, output[-2000:]))
             return None
+        # a script that failed took or loaded nothing
+        for line in output.splitlines():
+            if "[LUA ERROR]" in line:
+                self.failures.append("%s: %s" % (name, line))
+                return None
         return folder
 
 

@@ -456,7 +456,6 @@ void debugger_commands::execute_stateload(int, const std::vector<std::string> &p
 	}
 	forget_tracking(m_machine);
 	m_console.printf("State load attempted.  Please refer to window message popup for results.\n");
-	stop_after_pending_load();
 }
 
 void debugger_commands::execute_rewind(int, const std::vector<std::string> &)
@@ -473,16 +472,6 @@ void debugger_commands::execute_rewind(int, const std::vector<std::string> &)
 		return;
 	}
 	forget_tracking(m_machine);
-	stop_after_pending_load();
-}
-
-// At a stop the load waits for the pass to end: the stopped device runs on
-// to there and stops again at the first instruction of the loaded state.
-void debugger_commands::stop_after_pending_load()
-{
-	device_t *const stopped = m_cpu.visible_cpu();
-	if (stopped && m_machine.save_or_load_pending() && m_cpu.execution_stopped())
-		m_cpu.stop_at_next_slice(*stopped);
 }
 
 void debugger_commands::execute_snap(int, const std::vector<std::string> &params)

@@ -568,6 +568,7 @@ void running_machine::schedule_load(std::string &&filename)
 {
 	schedule_saveload(LOAD, std::move(filename));
 	resume();
+	stop_debugger_after_load();
 }
 
 // Inside a device's run the scheduler counts the cycles it has run so far
@@ -617,6 +618,21 @@ void running_machine::end_slice_for_load()
 {
 	if (m_scheduler->currently_executing())
 		m_scheduler->end_timeslice_after_pass();
+	stop_debugger_after_load();
+}
+
+// A load asked while the debugger holds the machine (from its console, a
+// script or the UI) waits for the pass to end: the stopped device runs on to
+// there and stops again at the first instruction of the loaded state, so
+// that what the debugger does next sees the state the load names.
+void running_machine::stop_debugger_after_load()
+{
+	if (!m_debugger || !(debug_flags & DEBUG_FLAG_ENABLED))
+		return;
+	debugger_cpu &cpu = m_debugger->cpu();
+	device_t *const stopped = cpu.visible_cpu();
+	if (stopped && save_or_load_pending() && cpu.execution_stopped())
+		cpu.stop_at_next_slice(*stopped);
 }
 
 void running_machine::pause()

@@ -361,6 +361,7 @@ private:
 	void set_saveload_filename(std::string &&filename);
 	void schedule_saveload(saveload_schedule type, std::string &&filename);
 	void end_slice_for_load();
+	void stop_debugger_after_load();
 
 	// one pass of the main loop: a slice, or a frame while paused, then any save or load
 	bool main_loop_continues() const

@@ -382,6 +382,11 @@ void video_manager::frame_update(bool from_debugger)
 	if (from_debugger)
 		for (screen_device &screen : device_type_iterator<screen_device>(machine().root_device()))
 			held.emplace_back(&screen, screen.progress());
+	auto const give_back = [&held] ()
+	{
+		for (const auto &[screen, progress] : held)
+			screen->restore_progress(progress);
+	};
 
 	if ((phase == machine_phase::RUNNING) && (!machine().paused() || machine().options().update_in_pause()))
 	{
@@ -399,6 +404,8 @@ void video_manager::frame_update(bool from_debugger)
 		}
 	}
 
+	// the UI and the scripts run below see (and save) the machine's own frame
+	give_back();
 	emulator_info::draw_user_interface(machine());
 
 	attotime const current_time = machine().time();
@@ -430,8 +437,7 @@ void video_manager::frame_update(bool from_debugger)
 		if (screen && (machine().paused() || from_debugger || stopped_in_debugger))
 			screen->reset_partial_updates();
 	}
-	for (const auto &[screen, progress] : held)
-		screen->restore_progress(progress);
+	give_back();
 }
 
 void video_manager::finish_drawing()
