@@ -73,8 +73,9 @@ CASES = [
     ("rewindtwice", ["step 1", "step 500", "rewind", "ss b", "rewind", "ss c"], ["c"]),
     ("load", ["step 500", "sl a", "ss b"], ["b"]),
     ("loadnow", ["sl a", "ss b"], ["b"]),
-    ("buffer", ['printf "lua buffer_save"', "step 500", 'printf "lua buffer_load"', "ss b"], ["b"]),
-    ("scheduled", ["step 500", 'printf "lua load a"', "ss b"], ["b"]),
+    # a script's buffer_load, then its scheduled load
+    ("script", ['printf "lua buffer_save"', "step 500", 'printf "lua buffer_load"', "ss b",
+                "step 1", 'printf "lua load a"', "ss c"], ["b", "c"]),
 ]
 
 
