@@ -42,6 +42,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include <sys/mman.h>
@@ -537,13 +538,34 @@ void lua_engine::report_error(const char *where)
 //  running scripts
 //-------------------------------------------------
 
-void lua_engine::run(int load_status)
+namespace {
+
+// The library keeps only the end of a long chunk name ("...name.lua:3:"): a
+// message about a file names the whole file.
+std::string whole_file_name(const char *message, const char *file)
+{
+	const std::string text(message ? message : "");
+	if (!file || (text.compare(0, 3, "...") != 0))
+		return text;
+	const std::string_view whole(file);
+	for (std::string::size_type colon = text.find(':', 3); colon != std::string::npos; colon = text.find(':', colon + 1))
+	{
+		const std::string_view kept(text.data() + 3, colon - 3);
+		if ((whole.size() >= kept.size()) && (whole.substr(whole.size() - kept.size()) == kept))
+			return std::string(whole) + text.substr(colon);
+	}
+	return text;
+}
+
+} // anonymous namespace
+
+void lua_engine::run(int load_status, const char *file)
 {
 	if (load_status != LUA_OK)
 	{
 		// the library's message names the chunk, the line and the reason
 		push_error_text(m_lua);
-		osd_printf_error("[LUA ERROR] loading Lua script: %s\n", lua_tostring(m_lua, -1));
+		osd_printf_error("[LUA ERROR] loading Lua script: %s\n", whole_file_name(lua_tostring(m_lua, -1), file));
 		lua_pop(m_lua, 2);
 		return;
 	}
@@ -578,7 +600,7 @@ void lua_engine::load_script(const char *filename)
 		start = (start == std::string::npos) ? text.size() : start;
 	}
 	const std::string chunkname = std::string("@") + filename;
-	run(luaL_loadbufferx(m_lua, text.data() + start, text.size() - start, chunkname.c_str(), "t"));
+	run(luaL_loadbufferx(m_lua, text.data() + start, text.size() - start, chunkname.c_str(), "t"), filename);
 }
 
 void lua_engine::load_string(const char *chunk)

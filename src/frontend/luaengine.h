@@ -142,7 +142,7 @@ private:
 	void register_emu();
 	void register_types();
 	void close();
-	void run(int load_status);
+	void run(int load_status, const char *file = nullptr);
 	template <typename F> bool enumerate_functions(const char *key, F &&callback);
 	bool execute_function(const char *key);
 	void report_error(const char *where);

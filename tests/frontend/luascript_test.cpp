@@ -83,6 +83,7 @@ TEST(LuaLoading, failures_print_one_line_and_chunks_run_on_the_main_thread)
 {
 	vexo_test::temp_dir folder("luaload");
 	folder.write("syntax.lua", "x = = 1\n");
+	folder.write("a_script_whose_name_passes_the_sixty_characters_the_library_keeps.lua", "x = = 1\n");
 	folder.write("wide.lua", std::string("\xff\xfe" "w\0i\0d\0e\0 \0=\0 \0'\0\xe9\0'\0\n\0", 24));
 	folder.write("source.lua", "compiled = 'yes'\n");
 	ASSERT_EQ(0, vexo_test::run("luac5.3 -o " + quote(folder / "compiled.luac") + " " + quote(folder / "source.lua")).status);
@@ -91,6 +92,8 @@ TEST(LuaLoading, failures_print_one_line_and_chunks_run_on_the_main_thread)
 		// the file, the line and the reason; %s is the folder
 		{ true, "missing.lua", "[LUA ERROR] cannot read %s/missing.lua: No such file or directory\n" },
 		{ true, "syntax.lua", "[LUA ERROR] loading Lua script: %s/syntax.lua:1: unexpected symbol near '='\n" },
+		{ true, "a_script_whose_name_passes_the_sixty_characters_the_library_keeps.lua",
+			"[LUA ERROR] loading Lua script: %s/a_script_whose_name_passes_the_sixty_characters_the_library_keeps.lua:1: unexpected symbol near '='\n" },
 		{ true, "wide.lua", "" },
 		{ false, "x = = 1", "[LUA ERROR] loading Lua script: [string \"x = = 1\"]:1: unexpected symbol near '='\n" },
 		{ false, "error('x')", "[LUA ERROR] in run: [string \"error('x')\"]:1: x\n" },

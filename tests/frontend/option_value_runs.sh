@@ -51,7 +51,7 @@ refusals=(
   "samplerate||an integer"
   "http_port|x|an integer"
   "watchdog|-1|a value from 0 to 2147483647"
-  "debugger_font_size|101|a value from 0 to 100"
+  "debugger_font_size|101|a value from -2147483648 to 100"
   "bench||an integer"
   "numscreens||an integer"
   "prescale||an integer"

@@ -39,7 +39,7 @@ const struct { const char *name; option_range range; } s_checked_ranges[] =
 	{ "flicker",               { "0", "1", "-0.001", "1.001", "a value from 0 to 1", "a value from 0 to 1" } },
 	{ "autoboot_delay",        { "0", "2147483647", "-1", "2147483648", "a value from 0 to 2147483647", "a value from 0 to 2147483647" } },
 	{ "watchdog",              { "0", "2147483647", "-1", "2147483648", "a value from 0 to 2147483647", "a value from 0 to 2147483647" } },
-	{ "debugger_font_size",    { "0", "100", "-0.001", "100.001", "a value from 0 to 100", "a value from 0 to 100" } },
+	{ "debugger_font_size",    { "-2147483648", "100", "-2147483649", "100.001", "a value from -2147483648 to 100", "a value from -2147483648 to 100" } },
 	{ "seconds_to_run",        { "0", "2147483647", "-1", "2147483648", "a number of seconds from 0 up", "an integer" } },
 };
 

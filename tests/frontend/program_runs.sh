@@ -276,7 +276,7 @@ done <<EOF
 wavwrite|0|-wavwrite $work/afile/x.wav|Could not create WAV file $work/afile/x.wav: Not a directory
 aviwrite|0|-aviwrite x.avi -snapshot_directory $work/afile/s|Could not create movie file $work/afile/s/x.avi: Not a directory
 mngwrite|0|-mngwrite x.mng -snapshot_directory $work/afile/s|Could not create movie file $work/afile/s/x.mng: Not a directory
-snapshot|0|-snapshot_directory $work/afile/s|Could not write snapshot $work/afile/s/coh1002m/final.png: Not a directory
+snapshot|0|-snapshot_directory $work/afile/s|Could not write snapshot: Error creating $work/afile/s/coh1002m/final.png: Not a directory
 nvram|0|-nvram_directory $work/afile/n|Error creating $work/afile/n/coh1002m/at28c16: Not a directory
 config|0|-cfg_directory $work/afile/c|Error creating $work/afile/c/coh1002m.cfg: Not a directory
 record|3|-record x.inp -input_directory $work/afile/i|Fatal error: Could not create input recording $work/afile/i/x.inp: Not a directory
@@ -289,7 +289,7 @@ has_files state_missing nvram/coh1002m/at28c16
 mkdir -p fifos/snap/coh1002m
 mkfifo fifos/snap/coh1002m/final.png fifos/snap/x.avi fifos/x.wav
 run fifos SDL_VIDEODRIVER=dummy -- "${set_args[@]}" -video none -seconds_to_run 1 -nothrottle -aviwrite x.avi -wavwrite x.wav
-expect fifos 0 "Could not create WAV file x.wav: " "Could not create movie file snap/x.avi: " "Could not write snapshot snap/coh1002m/final.png: "
+expect fifos 0 "Could not create WAV file x.wav: " "Could not create movie file snap/x.avi: " "Could not write snapshot: Error replacing snap/coh1002m/final.png: it is not a regular file (a FIFO)"
 # a WAV file that cannot grow past 100 KB: the failed writes are named at its close
 (trap '' XFSZ; ulimit -f 100; run wav_short SDL_VIDEODRIVER=dummy -- "${set_args[@]}" -video none -seconds_to_run 1 -nothrottle -wavwrite x.wav)
 expect wav_short 0 "Could not write WAV file x.wav: File too large"
@@ -301,7 +301,7 @@ printf 'comadd bfc00000,this run\ngo\n' > files_full/comment.cmd
   -video none -seconds_to_run 1 -nothrottle -mngwrite x.mng -writeconfig -inipath ini -debug -debugscript comment.cmd) 2>&1 | cat > out.txt; exit "${PIPESTATUS[0]}")
 echo $? > files_full/status
 expect files_full 0 "Could not write movie file snap/x.mng: File too large" \
-  "Could not write snapshot snap/coh1002m/final.png: File too large" \
+  "Could not write snapshot: Error writing snap/coh1002m/final.png: File too large" \
   "Error writing nvram/coh1002m/at28c16: File too large" "Error writing cfg/coh1002m.cfg: File too large" \
   "Error writing ini/coh1002m.ini: File too large" "Error writing comments/coh1002m.cmt: File too large"
 absent files_full "png_error"

@@ -280,13 +280,21 @@ TEST_F(SdlHostRunTest, NoDisplayModesAreAnErrorOfARunningWindow)
 	}
 }
 
-TEST_F(SdlHostRunTest, NoDisplayModesForAFullScreenStartEndTheProcess)
+TEST_F(SdlHostRunTest, NoDisplayModesForAFullScreenStartAreAFatalErrorOfTheStart)
 {
-	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	m_options.set_value("switchres", "1", OPTION_PRIORITY_CMDLINE);
 	m_options.set_value("window", "0", OPTION_PRIORITY_CMDLINE);
 	const no_display_modes none;
-	EXPECT_EXIT(start(), testing::ExitedWithCode(255), "SDL: No modes available\\?!");
+	// thrown, so that the machine unwinds through its exit notifiers
+	try
+	{
+		start();
+		ADD_FAILURE() << "a full-screen start without display modes";
+	}
+	catch (const emu_fatalerror &error)
+	{
+		EXPECT_STREQ("SDL: No modes available?!", error.what());
+	}
 }
 
 } // anonymous namespace

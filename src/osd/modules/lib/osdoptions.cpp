@@ -108,11 +108,12 @@ const options_entry osd_options::s_option_entries[] =
 namespace {
 
 // ranges the rows do not write: a time below zero is none, and a font past
-// 100 points fills the view with one character
+// 100 points fills the view with one character (one of 0 or less is the
+// views' own size)
 void set_ranges(core_options &options)
 {
 	options.set_value_range("watchdog", "0", "2147483647");
-	options.set_value_range("debugger_font_size", "0", "100");
+	options.set_value_range("debugger_font_size", "-2147483648", "100");
 }
 
 } // anonymous namespace
