@@ -12,7 +12,7 @@ it refuses it, and leaves it as it was.
 
 limit: the writers under a file-size limit: the run is not ended by SIGXFSZ,
 each says "File too large", and no temporary file is left.
-  special_file_runs.py names|limit PROGRAM TEST_BIOS LSAN_SUPP"""
+  nonregular_file_runs.py names|limit PROGRAM TEST_BIOS LSAN_SUPP"""
 import concurrent.futures
 import os
 import resource
@@ -275,7 +275,7 @@ def main(argv):
     env.update(SDL_AUDIODRIVER='dummy', SDL_VIDEODRIVER='dummy', QT_QPA_PLATFORM='offscreen',
                LSAN_OPTIONS='suppressions=%s:print_suppressions=0' % os.path.abspath(supp))
     started = time.monotonic()
-    with tempfile.TemporaryDirectory(prefix='special_files') as work:
+    with tempfile.TemporaryDirectory(prefix='nonregular_files') as work:
         os.mkdir(os.path.join(work, 'roms'))
         with zipfile.ZipFile(os.path.join(work, 'roms', 'coh1002m.zip'), 'w') as zipped:
             zipped.write(bios, 'm534002c-61.ic353')
