@@ -143,6 +143,15 @@ u8 bits_for_value(u64 value)
 	return result;
 }
 
+// a codec as its four characters where they can be shown
+std::string codec_text(chd_codec_type codec)
+{
+	char const text[4] = { char(codec >> 24), char(codec >> 16), char(codec >> 8), char(codec) };
+	if (std::all_of(std::begin(text), std::end(text), [] (char c) { return (c >= 0x20) && (c < 0x7f); }))
+		return util::string_format("\"%s\"", std::string(text, 4));
+	return util::string_format("0x%08x", codec);
+}
+
 // runs a step that raises its failure, giving the code
 template <typename Step>
 chd_error status_of(Step &&step)
@@ -338,12 +347,12 @@ chd_error chd_file::open_common(bool writeable, chd_file *parent)
 		if (parentsha1 != util::sha1_t::null)
 		{
 			if (parent && (parent->identity_sha1() != parentsha1))
-				throw CHDERR_INVALID_PARENT;
+				fail(CHDERR_INVALID_PARENT, util::string_format("it names the parent %s, not the image under it", parentsha1.as_string()));
 			m_parent_missing = !parent;
 		}
 		else if (parent)
 		{
-			throw CHDERR_INVALID_PARAMETER;
+			fail(CHDERR_INVALID_PARAMETER, "it names no parent, yet is opened over one");
 		}
 		m_parent = parent;
 
@@ -447,7 +456,7 @@ void chd_file::create_open_common()
 			continue;
 		// a known codec whose coder is not built here opens; its hunks do not read
 		if (!chd_codec_list::find_in_list(codec))
-			throw CHDERR_UNKNOWN_COMPRESSION;
+			fail(CHDERR_UNKNOWN_COMPRESSION, util::string_format("codec %s in slot %u of the header", codec_text(codec), slot));
 		m_decompressor[slot].reset(chd_codec_list::new_decompressor(codec, *this));
 	}
 
@@ -1368,11 +1377,11 @@ void chd_file::decompress_v5_map()
 	u8 const selfbits = rawbuf[13];
 	u8 const parentbits = rawbuf[14];
 	if ((lengthbits > 24) || (selfbits > 32) || (parentbits > 32))
-		throw CHDERR_DECOMPRESSION_ERROR;
+		fail(CHDERR_DECOMPRESSION_ERROR, util::string_format("a hunk map whose fields are %u, %u and %u bits wide", lengthbits, selfbits, parentbits));
 	if ((m_mapoffset + V5_MAP_HEADER_BYTES > filesize) || (mapbytes_coded > filesize - m_mapoffset - V5_MAP_HEADER_BYTES))
-		throw CHDERR_READ_ERROR;
+		fail(CHDERR_READ_ERROR, util::string_format("a hunk map of %u bytes at offset %u passes the end of the file (%u bytes)", mapbytes_coded, m_mapoffset, filesize));
 	if (m_hunkcount > (u64(mapbytes_coded) + 1) * MAX_HUNKS_PER_CODED_BYTE)
-		throw CHDERR_INVALID_FILE;
+		fail(CHDERR_INVALID_FILE, util::string_format("a hunk map of %u bytes for %u hunks", mapbytes_coded, m_hunkcount));
 
 	std::vector<u8> compressed(mapbytes_coded);
 	file_read(m_mapoffset + V5_MAP_HEADER_BYTES, compressed.data(), mapbytes_coded);
@@ -1381,7 +1390,7 @@ void chd_file::decompress_v5_map()
 
 	huffman_decode_context<16, 8> decoder;
 	if (decoder.import_tree_rle(bitbuf) != HUFF_OK)
-		throw CHDERR_DECOMPRESSION_ERROR;
+		fail(CHDERR_DECOMPRESSION_ERROR, util::string_format("the hunk map at offset %u does not decode", m_mapoffset));
 
 	u8 lastcomp = 0;
 	u32 repcount = 0;
@@ -1478,7 +1487,7 @@ void chd_file::decompress_v5_map()
 	}
 
 	if (crc16_of(m_rawmap.data(), m_rawmap.size()) != mapcrc)
-		throw CHDERR_DECOMPRESSION_ERROR;
+		fail(CHDERR_DECOMPRESSION_ERROR, util::string_format("the hunk map at offset %u does not match its CRC", m_mapoffset));
 }
 
 chd_error chd_file::compress_v5_map()

@@ -5,17 +5,18 @@ chd_writer.py sample OUT HUNKBYTES SEED
     writes 8 hunks: random, text, an 8-byte pattern, a copy of hunk 1, zeros,
     random, a copy of hunk 5, text again
 chd_writer.py v3|v4 OUT DATA HUNKBYTES [parent=DATA] [parentsha1=HEX] [nocrc=N]
-        [metaloop=1] [nosha1=1]
+        [metaloop=1] [nosha1=1] [geometry=TEXT]
     an image of DATA with every entry type the data allows: mini patterns,
     copies of earlier hunks, hunks equal to the parent's hunk at the same
     place, deflated hunks and stored ones; nocrc=N sets the no-CRC flag of
     hunk N over a wrong CRC; metaloop=1 adds one metadata entry whose next
     entry is itself; nosha1=1 leaves the image's SHA-1 field zero
-chd_writer.py v5 OUT DATA HUNKBYTES UNITBYTES [flipcrc=N] [nomap=1]
+chd_writer.py v5 OUT DATA HUNKBYTES UNITBYTES [flipcrc=N] [nomap=1] [geometry=TEXT]
     a compressed image (slot 0 "zlib"): deflated hunks, stored hunks and
     copies of earlier hunks, the hunk map coded; flipcrc=N flips a bit of
     hunk N's CRC-16 in the coded map; nomap=1 leaves the map out and the
     header's map offset 0
+geometry=TEXT adds a hard disk's geometry entry as the image's only metadata
 Prints the image's SHA-1 as the header holds it.
 """
 
@@ -50,6 +51,12 @@ def write_sample(path, hunkbytes, seed):
 
 def split(data, hunkbytes):
     return [data[i:i + hunkbytes].ljust(hunkbytes, b'\0') for i in range(0, len(data), hunkbytes)]
+
+
+def geometry_entry(text):
+    """a hard disk's geometry entry, the last of its chain"""
+    data = text.encode() + b'\0'
+    return b'GDDD' + struct.pack('>B', 1) + len(data).to_bytes(3, 'big') + struct.pack('>Q', 0) + data
 
 
 def write_v34(path, version, data, hunkbytes, options):
@@ -90,6 +97,9 @@ def write_v34(path, version, data, hunkbytes, options):
         metaoffset = offset
         text = b'CYLS:1,HEADS:1,SECS:8,BPS:512\0'
         metadata = b'GDDD' + struct.pack('>B', 1) + len(text).to_bytes(3, 'big') + struct.pack('>Q', metaoffset) + text
+    elif 'geometry' in options:
+        metaoffset = offset
+        metadata = geometry_entry(options['geometry'])
 
     sha1 = hashlib.sha1(data).digest()
     parentsha1 = bytes.fromhex(options['parentsha1']) if 'parentsha1' in options else bytes(20)
@@ -272,11 +282,17 @@ def write_v5(path, data, hunkbytes, unitbytes, options):
         maphead = stream = b''
         mapoffset = 0
 
+    metadata = b''
+    metaoffset = 0
+    if 'geometry' in options:
+        metaoffset = offset + len(maphead) + len(stream)
+        metadata = geometry_entry(options['geometry'])
+
     rawsha1 = hashlib.sha1(data).digest()
     sha1 = hashlib.sha1(rawsha1).digest()
     header = b'VComprHD' + struct.pack('>II', 124, 5) + b'zlib' + bytes(12)
-    header += struct.pack('>QQQII', len(data), mapoffset, 0, hunkbytes, unitbytes) + rawsha1 + sha1 + bytes(20)
-    open(path, 'wb').write(header + b''.join(blobs) + maphead + stream)
+    header += struct.pack('>QQQII', len(data), mapoffset, metaoffset, hunkbytes, unitbytes) + rawsha1 + sha1 + bytes(20)
+    open(path, 'wb').write(header + b''.join(blobs) + maphead + stream + metadata)
     print(sha1.hex())
 
 
