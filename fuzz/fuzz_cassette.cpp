@@ -1,8 +1,9 @@
 // Tape images from outside, as the cassette deck opens them: any bytes
-// through the WAV format. A tape that opens has a channel count and rate the
-// writer can use, never more frames than the file has bytes, a clean dirty
-// flag, and saves as a 16-bit WAV file that opens again to the same length
-// and the same top 16 bits of every sample.
+// through the WAV format. Every refusal says why. A tape that opens has a
+// channel count and rate the writer can use, or is said to lack them, never
+// more frames than the file has bytes, a clean dirty flag, and saves as a
+// 16-bit WAV file that opens again to the same length and the same top 16
+// bits of every sample.
 #include "fuzz_memory_file.h"
 #include "fuzz_support.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using vexo_fuzz::fuzz_procs;
@@ -20,12 +22,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
 	memory_file in{ data, size, 0, nullptr };
 	cassette_image *tape = nullptr;
-	if (cassette_open_choices(&in, &fuzz_procs, "wav", nullptr, CASSETTE_FLAG_READONLY, &tape) != CASSETTE_SUCCESS)
+	std::string notice;
+	if (cassette_open_choices(&in, &fuzz_procs, "wav", nullptr, CASSETTE_FLAG_READONLY, &tape, &notice) != CASSETTE_SUCCESS)
 	{
+		// every refusal says why
 		VEXO_FUZZ_CHECK(tape == nullptr);
+		VEXO_FUZZ_CHECK(!notice.empty());
 		return 0;
 	}
 	VEXO_FUZZ_CHECK(tape != nullptr);
+	// a tape of no channels or no rate is said
+	VEXO_FUZZ_CHECK(((tape->channels > 0) && (tape->sample_frequency > 0)) || !notice.empty());
 	VEXO_FUZZ_CHECK((tape->flags & CASSETTE_FLAG_DIRTY) == 0);
 	CassetteInfo info;
 	cassette_get_info(tape, &info);

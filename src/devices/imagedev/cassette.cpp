@@ -8,10 +8,13 @@
 #include "imageutl.h"
 #include "wavfile.h"
 
+#include "osdcore.h"
+
 #include "strformat.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 DEFINE_DEVICE_TYPE(CASSETTE, cassette_image_device, "cassette_image", "Cassette")
 
@@ -207,6 +210,7 @@ image_init_result cassette_image_device::load_or_create(bool create)
 
 	cassette_image *tape = nullptr;
 	cassette_error err;
+	std::string notice;
 	if (create)
 	{
 		err = cassette_create(image, &image_ioprocs, &wavfile_format, m_create_opts, CASSETTE_FLAG_SAVEONEXIT, &tape);
@@ -215,18 +219,23 @@ image_init_result cassette_image_device::load_or_create(bool create)
 	{
 		// only formats listing the file's extension are tried
 		const int flags = is_readonly() ? CASSETTE_FLAG_READONLY : CASSETTE_FLAG_SAVEONEXIT;
-		err = cassette_open_choices(image, &image_ioprocs, filetype().c_str(), m_formats, flags, &tape);
+		err = cassette_open_choices(image, &image_ioprocs, filetype().c_str(), m_formats, flags, &tape, &notice);
 		if (err == CASSETTE_READ_WRITE_UNSUPPORTED)
 		{
 			make_readonly();
-			err = cassette_open_choices(image, &image_ioprocs, filetype().c_str(), m_formats, CASSETTE_FLAG_READONLY, &tape);
+			err = cassette_open_choices(image, &image_ioprocs, filetype().c_str(), m_formats, CASSETTE_FLAG_READONLY, &tape, &notice);
 		}
 	}
 	if (err != CASSETTE_SUCCESS)
 	{
+		// the error's own text, and what the format found wrong
 		seterror(image_error_of(err), "");
+		if (!notice.empty())
+			seterror(image_error_of(err), (std::string(error()) + ": " + notice).c_str());
 		return image_init_result::FAIL;
 	}
+	if (!notice.empty())
+		osd_printf_warning("%s: %s\n", filename(), notice);
 
 	cassette_close(m_tape);
 	m_tape = tape;

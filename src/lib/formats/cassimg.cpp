@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -22,7 +23,7 @@ constexpr std::size_t BLOCK_BYTES = cassette_image::SAMPLE_BLOCK * sizeof(s32);
 
 } // anonymous namespace
 
-void cassette_sample_block_free::operator()(s32 *block) const
+void cassette_sample_block_free::operator()(u8 *block) const
 {
 #if defined(__linux__)
 	if (mapped)
@@ -33,6 +34,19 @@ void cassette_sample_block_free::operator()(s32 *block) const
 	}
 #endif
 	std::free(block);
+}
+
+s32 cassette_sample_block::get(std::size_t position) const
+{
+	switch (width_code)
+	{
+	case 0:
+		return s32(u32(data[position]) << 24);
+	case 1:
+		return s32(u32(reinterpret_cast<const u16 *>(data.get())[position]) << 16);
+	default:
+		return reinterpret_cast<const s32 *>(data.get())[position];
+	}
 }
 
 const CassetteOptions default_options = { 1, 16, 44100 };
@@ -91,7 +105,7 @@ unsigned block_shift(int channels)
 // the size is mapped and what lies outside the block is given back. The
 // system is asked for large pages there (it may refuse; the block works
 // either way).
-s32 *map_block()
+u8 *map_block()
 {
 	void *const mapped = ::mmap(nullptr, 2 * BLOCK_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
 	if (mapped == MAP_FAILED)
@@ -104,29 +118,84 @@ s32 *map_block()
 	if (end > tail)
 		::munmap(reinterpret_cast<void *>(tail), end - tail);
 	::madvise(reinterpret_cast<void *>(block), BLOCK_BYTES, MADV_HUGEPAGE);
-	return reinterpret_cast<s32 *>(block);
+	return reinterpret_cast<u8 *>(block);
 }
 #endif
 
-cassette_sample_block allocate_block(unsigned shift)
+using block_storage = std::unique_ptr<u8[], cassette_sample_block_free>;
+
+// zeroed room for 2^shift samples of 1 << width_code bytes
+block_storage allocate_block(unsigned shift, unsigned width_code)
 {
+	const std::size_t bytes = std::size_t(1) << (shift + width_code);
 #if defined(__linux__)
-	if (shift == cassette_image::SAMPLE_BLOCK_SHIFT)
-		return cassette_sample_block(map_block(), cassette_sample_block_free{ true });
+	if (bytes == BLOCK_BYTES)
+		return block_storage(map_block(), cassette_sample_block_free{ true });
 #endif
-	return cassette_sample_block(static_cast<s32 *>(std::calloc(std::size_t(1) << shift, sizeof(s32))), cassette_sample_block_free{ false });
+	return block_storage(static_cast<u8 *>(std::calloc(bytes, 1)), cassette_sample_block_free{ false });
 }
 
-// the block holding index, created for writing; null when out of memory
-s32 *write_block(cassette_image *cassette, int channel, u64 index, unsigned shift)
+// The block holding index, created or widened to hold samples of width_code
+// for writing; null when out of memory.
+cassette_sample_block *write_block(cassette_image *cassette, int channel, u64 index, unsigned shift, unsigned width_code)
 {
 	const std::size_t number = std::size_t(index >> shift) * std::size_t(cassette->channels) + std::size_t(channel);
 	if (cassette->blocks.size() <= number)
 		cassette->blocks.resize(number + 1);
 	cassette_sample_block &block = cassette->blocks[number];
 	if (!block)
-		block = allocate_block(shift);
-	return block.get();
+	{
+		block.data = allocate_block(shift, width_code);
+		block.width_code = width_code;
+	}
+	else if (block.width_code < width_code)
+	{
+		block_storage wider = allocate_block(shift, width_code);
+		if (!wider)
+			return nullptr;
+		const std::size_t samples = std::size_t(1) << shift;
+		for (std::size_t i = 0; i < samples; ++i)
+		{
+			const s32 value = block.get(i);
+			if (width_code == 1)
+				reinterpret_cast<u16 *>(wider.get())[i] = u16(u32(value) >> 16);
+			else
+				reinterpret_cast<s32 *>(wider.get())[i] = value;
+		}
+		block.data = std::move(wider);
+		block.width_code = width_code;
+	}
+	return block ? &block : nullptr;
+}
+
+// stores value(r) for r below run from position on, at the block's width
+template <typename Value>
+void store_run(cassette_sample_block &block, u64 position, u64 run, Value value)
+{
+	switch (block.width_code)
+	{
+	case 0:
+	{
+		u8 *const dest = block.data.get() + position;
+		for (u64 r = 0; r < run; ++r)
+			dest[r] = u8(u32(value(r)) >> 24);
+		break;
+	}
+	case 1:
+	{
+		u16 *const dest = reinterpret_cast<u16 *>(block.data.get()) + position;
+		for (u64 r = 0; r < run; ++r)
+			dest[r] = u16(u32(value(r)) >> 16);
+		break;
+	}
+	default:
+	{
+		s32 *const dest = reinterpret_cast<s32 *>(block.data.get()) + position;
+		for (u64 r = 0; r < run; ++r)
+			dest[r] = value(r);
+		break;
+	}
+	}
 }
 
 u16 swap16(u16 value) { return u16((value >> 8) | (value << 8)); }
@@ -192,9 +261,11 @@ void convert_out(u8 *dest, s32 value, int waveform_flags)
 
 // Stores the source elements over the range of every channel; each tape
 // sample takes the nearest lower element, which is the element of the same
-// place when the counts match.
+// place when the counts match. Elements of width_code keep their bits in a
+// block of that width.
 template <typename Convert>
-bool put_range(cassette_image *cassette, const sample_range &range, std::size_t sample_count, std::size_t spacing, const u8 *source, Convert convert)
+bool put_range(cassette_image *cassette, const sample_range &range, std::size_t sample_count, std::size_t spacing, const u8 *source,
+		unsigned width_code, Convert convert)
 {
 	const u64 n = range.last - range.first + 1;
 	const bool one_to_one = n == sample_count;
@@ -207,23 +278,21 @@ bool put_range(cassette_image *cassette, const sample_range &range, std::size_t 
 		{
 			const u64 offset = j & (block_samples - 1);
 			const u64 run = std::min<u64>(block_samples - offset, range.last - j + 1);
-			s32 *const block = write_block(cassette, c, j, shift);
+			cassette_sample_block *const block = write_block(cassette, c, j, shift, width_code);
 			if (!block)
 				return false;
-			s32 *const dest = block + offset;
 			if (one_to_one)
 			{
-				const u8 *element = source + ((j - range.first) * spacing);
-				for (u64 r = 0; r < run; ++r, element += spacing)
-					dest[r] = convert(element);
+				const u8 *const element = source + ((j - range.first) * spacing);
+				store_run(*block, offset, run, [&] (u64 r) { return convert(element + (r * spacing)); });
 			}
 			else
 			{
-				for (u64 r = 0; r < run; ++r)
+				store_run(*block, offset, run, [&] (u64 r)
 				{
 					const u64 k = u64((double(j + r - range.first) * double(sample_count)) / double(n));
-					dest[r] = convert(source + (k * spacing));
-				}
+					return convert(source + (k * spacing));
+				});
 			}
 			j += run;
 		}
@@ -304,10 +373,12 @@ cassette_error put_bytes(cassette_image *cassette, double time_index, const u8 *
 //  opening and closing
 
 cassette_error cassette_open_choices(void *file, const io_procs *procs, const char *extension,
-		const CassetteFormat *const *formats, int flags, cassette_image **outcassette)
+		const CassetteFormat *const *formats, int flags, cassette_image **outcassette, std::string *notice)
 {
 	if (outcassette)
 		*outcassette = nullptr;
+	if (notice)
+		notice->clear();
 	if (!formats)
 		formats = cassette_default_formats;
 
@@ -322,11 +393,14 @@ cassette_error cassette_open_choices(void *file, const io_procs *procs, const ch
 		if (extension && *extension && !image_find_extension(formats[i]->extensions, extension))
 			continue;
 		opts = CassetteOptions{ 0, 0, 0 };
+		cassette->notice.clear();
 		const cassette_error err = formats[i]->identify(cassette, &opts);
 		if (err == CASSETTE_INVALID_IMAGE)
 			continue;
 		if (err != CASSETTE_SUCCESS)
 		{
+			if (notice)
+				*notice = cassette->notice;
 			free_image(cassette);
 			return err;
 		}
@@ -344,6 +418,8 @@ cassette_error cassette_open_choices(void *file, const io_procs *procs, const ch
 		cassette->sample_frequency = opts.sample_frequency;
 		err = accepted->load(cassette);
 	}
+	if (notice)
+		*notice = cassette->notice;
 	if (err != CASSETTE_SUCCESS)
 	{
 		free_image(cassette);
@@ -463,7 +539,7 @@ s32 cassette_sample_at(const cassette_image *cassette, int channel, std::size_t 
 	const std::size_t number = (index >> shift) * std::size_t(cassette->channels) + std::size_t(channel);
 	if ((number >= cassette->blocks.size()) || !cassette->blocks[number])
 		return 0;
-	return cassette->blocks[number][index & ((std::size_t(1) << shift) - 1)];
+	return cassette->blocks[number].get(index & ((std::size_t(1) << shift) - 1));
 }
 
 cassette_error cassette_get_samples(cassette_image *cassette, int channel, double time_index, double sample_period,
@@ -508,21 +584,21 @@ cassette_error cassette_put_samples(cassette_image *cassette, int channel, doubl
 	{
 	case 0:
 		if (waveform_flags & CASSETTE_WAVEFORM_UNSIGNED)
-			ok = put_range(cassette, range, sample_count, sample_spacing, source, [] (const u8 *p) { return s32(u32(int(*p) - 128) << 24); });
+			ok = put_range(cassette, range, sample_count, sample_spacing, source, 0, [] (const u8 *p) { return s32(u32(int(*p) - 128) << 24); });
 		else
-			ok = put_range(cassette, range, sample_count, sample_spacing, source, [] (const u8 *p) { return s32(u32(*p) << 24); });
+			ok = put_range(cassette, range, sample_count, sample_spacing, source, 0, [] (const u8 *p) { return s32(u32(*p) << 24); });
 		break;
 	case 1:
 		if (waveform_flags & CASSETTE_WAVEFORM_ENDIAN_FLIP)
-			ok = put_range(cassette, range, sample_count, sample_spacing, source, [] (const u8 *p) { return convert_in(p, CASSETTE_WAVEFORM_16BIT | CASSETTE_WAVEFORM_ENDIAN_FLIP); });
+			ok = put_range(cassette, range, sample_count, sample_spacing, source, 1, [] (const u8 *p) { return convert_in(p, CASSETTE_WAVEFORM_16BIT | CASSETTE_WAVEFORM_ENDIAN_FLIP); });
 		else
-			ok = put_range(cassette, range, sample_count, sample_spacing, source, [] (const u8 *p) { return s32(u32(p[0] | (p[1] << 8)) << 16); });
+			ok = put_range(cassette, range, sample_count, sample_spacing, source, 1, [] (const u8 *p) { return s32(u32(p[0] | (p[1] << 8)) << 16); });
 		break;
 	default:
 		if (waveform_flags & CASSETTE_WAVEFORM_ENDIAN_FLIP)
-			ok = put_range(cassette, range, sample_count, sample_spacing, source, [] (const u8 *p) { return convert_in(p, CASSETTE_WAVEFORM_32BIT | CASSETTE_WAVEFORM_ENDIAN_FLIP); });
+			ok = put_range(cassette, range, sample_count, sample_spacing, source, 2, [] (const u8 *p) { return convert_in(p, CASSETTE_WAVEFORM_32BIT | CASSETTE_WAVEFORM_ENDIAN_FLIP); });
 		else
-			ok = put_range(cassette, range, sample_count, sample_spacing, source, [] (const u8 *p) { return s32(u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24)); });
+			ok = put_range(cassette, range, sample_count, sample_spacing, source, 2, [] (const u8 *p) { return s32(u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24)); });
 		break;
 	}
 	return ok ? CASSETTE_SUCCESS : CASSETTE_OUT_OF_MEMORY;

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // results of every operation that can fail
@@ -78,16 +79,29 @@ struct CassetteFormat
 // The samples of one channel over one stretch of the tape, zero until
 // written. The blocks of all channels of a stretch hold SAMPLE_BLOCK samples
 // together, so that a tape of many channels keeps small blocks and its
-// memory follows the samples it holds. A mono tape's block is one large page
+// memory follows the samples it holds. A block keeps the top 8, 16 or all 32
+// bits of its values, as wide as the widest sample put into it, so that a
+// tape loaded from a file takes the memory the file's samples do; a wider
+// sample widens the block. A mono block of 32-bit samples is one large page
 // of the system (2 MiB), mapped on its own boundary where the system maps
-// them, so that a long tape is written through a few hundred page faults
-// rather than one per small page; smaller blocks come zeroed from the heap.
+// them, so that a long recording is written through a few hundred page
+// faults rather than one per small page; other blocks come zeroed from the
+// heap.
 struct cassette_sample_block_free
 {
 	bool mapped = false;
-	void operator()(s32 *block) const;
+	void operator()(u8 *block) const;
 };
-using cassette_sample_block = std::unique_ptr<s32[], cassette_sample_block_free>;
+
+struct cassette_sample_block
+{
+	std::unique_ptr<u8[], cassette_sample_block_free> data;
+	// bytes per sample 1 << width_code, as in the waveform flags
+	unsigned width_code = 0;
+
+	explicit operator bool() const { return bool(data); }
+	s32 get(std::size_t position) const;
+};
 
 struct cassette_image
 {
@@ -102,6 +116,9 @@ struct cassette_image
 	std::vector<cassette_sample_block> blocks;
 	// one past the highest index ever stored
 	std::size_t sample_count = 0;
+	// what the format found wrong with the file: why it refused it, or what
+	// the tape it loaded lacks; empty when nothing was
+	std::string notice;
 };
 
 // one bit is one cycle of the wave at the nominal frequency of its value
@@ -139,9 +156,10 @@ extern const CassetteOptions default_options;
 // the formats tried when a caller gives none, null-terminated
 extern const CassetteFormat *const cassette_default_formats[];
 
-// opening and closing
+// opening and closing; notice, when given, takes what the format found wrong
+// with the file, whether it opened or not
 cassette_error cassette_open_choices(void *file, const io_procs *procs, const char *extension,
-		const CassetteFormat *const *formats, int flags, cassette_image **outcassette);
+		const CassetteFormat *const *formats, int flags, cassette_image **outcassette, std::string *notice = nullptr);
 cassette_error cassette_open(void *file, const io_procs *procs, const CassetteFormat *format, int flags, cassette_image **outcassette);
 cassette_error cassette_create(void *file, const io_procs *procs, const CassetteFormat *format,
 		const CassetteOptions *opts, int flags, cassette_image **outcassette);

@@ -7,6 +7,7 @@
 
 #include "emu_test_support.h"
 #include "named_machine.h"
+#include "osd_output_capture.h"
 
 #include "test_command.h"
 #include "test_tempdir.h"
@@ -303,16 +304,44 @@ TEST_F(CassetteTest, RefusedFiles)
 	const std::string flac_named_other = sox_tape("tape.flac", 8000, 16, 0.5);
 	const std::string wav_named_other = m_dir / "tape.snd";
 	std::filesystem::copy_file(sox_tape("tape.wav", 8000, 16, 0.5), wav_named_other);
-	const std::string text = m_dir.write("text.wav", "not a tape at all");
-	const std::string truncated = m_dir.write("short.wav", "RIFF\x24\x00\x00\x00WAVEfmt ");
-	for (const std::string &path : { flac_named_other, wav_named_other, text, truncated })
+	const std::string sox_wav = sox_tape("cut.wav", 8000, 16, 0.5);
+	std::filesystem::resize_file(sox_wav, std::filesystem::file_size(sox_wav) - 1000);
+	struct { std::string path, error; } cases[] = {
+		{ flac_named_other, "5 Invalid image" },
+		{ wav_named_other, "5 Invalid image" },
+		{ m_dir.write("text.wav", "not a tape at all"), "5 Invalid image: it begins with no RIFF WAVE header" },
+		{ m_dir.write("short.wav", std::string("RIFF\x24\x00\x00\x00WAVEfmt ", 16)), "5 Invalid image: the file ends at 16 bytes, inside the header of the chunk at offset 12" },
+		{ m_dir.write("list.wav", std::string("RIFF\x24\x00\x00\x00WAVELIST\xf0\xff\xff\xff", 20) + std::string(16, 'x')),
+				"5 Invalid image: the \"LIST\" chunk at offset 12 says 4294967280 bytes, which run past the end of the file (36 bytes): the file is cut or the size is wrong" },
+		{ sox_wav, "" },
+	};
+	for (const auto &c : cases)
 	{
-		SCOPED_TRACE(path);
-		EXPECT_EQ(image_init_result::FAIL, deck().load(path));
+		SCOPED_TRACE(c.path);
+		EXPECT_EQ(image_init_result::FAIL, deck().load(c.path));
 		EXPECT_FALSE(deck().exists());
 		EXPECT_EQ(nullptr, deck().get_image());
-		EXPECT_EQ("5 Invalid image", startup_error(path));
+		const std::string error = startup_error(c.path);
+		if (c.error.empty())
+			EXPECT_NE(std::string::npos, error.find("which run past the end of the file")) << error;
+		else
+			EXPECT_EQ(c.error, error);
 	}
+}
+
+// A bare RIFF WAVE header loads as an empty tape, said for its want of a
+// format chunk, which leaves it no channels and no rate.
+TEST_F(CassetteTest, ABareHeaderLoadsEmptyAndIsSaid)
+{
+	const std::string bare = m_dir.write("bare.wav", std::string("RIFF\x04\x00\x00\x00WAVE", 12));
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
+	load_ok(bare);
+	EXPECT_EQ(0.0, deck().get_length());
+	EXPECT_EQ(bare + ": no \"fmt \" chunk: the tape is empty, with no channels and no sample rate\n", capture.text(OSD_OUTPUT_CHANNEL_WARNING));
+	deck().unload();
+	capture.clear();
+	load_ok(sox_tape("fine.wav", 8000, 16, 0.1));
+	EXPECT_EQ("", capture.text(OSD_OUTPUT_CHANNEL_WARNING));
 }
 
 class StereoCassetteTest : public CassetteTest

@@ -250,6 +250,33 @@ TEST(CassetteCore, widths_convert_to_and_from_the_32_bit_samples)
 	EXPECT_EQ(0xaa, out[0]);
 }
 
+// A block keeps its samples as wide as the widest put into it: 8-bit
+// samples in a byte each, widened with every value kept when 16 and 32-bit
+// samples follow, in this block alone.
+TEST(CassetteCore, blocks_keep_their_samples_at_the_width_put)
+{
+	tape t(1, 1000);
+	const std::size_t far = cassette_image::SAMPLE_BLOCK + 1;
+	const u8 bytes[2] = { 0xff, 0x01 };
+	ASSERT_EQ(CASSETTE_SUCCESS, cassette_put_samples(t.image, 0, 0.0, 0.002, 2, 1, bytes, CASSETTE_WAVEFORM_8BIT_UNSIGNED));
+	ASSERT_EQ(CASSETTE_SUCCESS, cassette_put_samples(t.image, 0, double(far) / 1000.0, 0.001, 1, 1, bytes, CASSETTE_WAVEFORM_8BIT_UNSIGNED));
+	ASSERT_EQ(2U, t.image->blocks.size());
+	EXPECT_EQ(0U, t.image->blocks[0].width_code);
+	const u8 word[2] = { 0x34, 0x12 };
+	ASSERT_EQ(CASSETTE_SUCCESS, cassette_put_samples(t.image, 0, 0.002, 0.001, 1, 2, word, CASSETTE_WAVEFORM_16BIT));
+	EXPECT_EQ(1U, t.image->blocks[0].width_code);
+	EXPECT_EQ(0x7f000000, t.at(0, 0));
+	EXPECT_EQ(s32(0x81000000U), t.at(0, 1));
+	EXPECT_EQ(0x12340000, t.at(0, 2));
+	cassette_put_sample(t.image, 0, 0.003, 0.001, 0x12345678);
+	EXPECT_EQ(2U, t.image->blocks[0].width_code);
+	EXPECT_EQ(0x7f000000, t.at(0, 0));
+	EXPECT_EQ(0x12340000, t.at(0, 2));
+	EXPECT_EQ(0x12345678, t.at(0, 3));
+	EXPECT_EQ(0U, t.image->blocks[1].width_code);
+	EXPECT_EQ(0x7f000000, t.at(0, far));
+}
+
 TEST(CassetteCore, modulated_bits_are_one_wave_cycle_each)
 {
 	const CassetteModulation square{ CASSETTE_MODULATION_SQUAREWAVE, 2000.0, 2400.0, 2800.0, 1000.0, 1200.0, 1400.0 };
@@ -503,44 +530,69 @@ TEST_F(WavTest, chunk_walks)
 	put_le(data16, 0xfffe, 2);
 	const std::string fmt8 = chunk("fmt ", fmt_content(1, 11025, 8));
 	const std::string fmt16 = chunk("fmt ", fmt_content(2, 44100, 16));
-	struct walk_case { const char *what; std::string bytes; cassette_error result; std::size_t samples; int channels; };
+	const std::string no_format = "no \"fmt \" chunk: the tape is empty, with no channels and no sample rate";
+	struct walk_case { const char *what; std::string bytes; cassette_error result; std::size_t samples; int channels; std::string notice; };
 	const walk_case cases[] = {
-		{ "the bare header", riff("", 4), CASSETTE_SUCCESS, 0, 0 },
-		{ "1 s of 8 bits", riff(fmt8 + chunk("data", data8)), CASSETTE_SUCCESS, 11025, 1 },
-		{ "16-bit stereo", riff(fmt16 + chunk("data", data16)), CASSETTE_SUCCESS, 1, 2 },
-		{ "byte rate + 1", riff(chunk("fmt ", fmt_content(2, 44100, 16, 0, 176401)) + chunk("data", data16)), CASSETTE_INVALID_IMAGE, 0, 0 },
-		{ "fmt of 18", riff(chunk("fmt ", fmt_content(2, 44100, 16, 2)) + chunk("data", data16)), CASSETTE_SUCCESS, 1, 2 },
-		{ "fmt of 40", riff(chunk("fmt ", fmt_content(2, 44100, 16, 24)) + chunk("data", data16)), CASSETTE_SUCCESS, 1, 2 },
-		{ "fmt of 15", riff(chunk("fmt ", fmt_content(2, 44100, 16).substr(0, 15)) + chunk("data", data16)), CASSETTE_INVALID_IMAGE, 0, 0 },
-		{ "two fmt", riff(fmt16 + fmt16 + chunk("data", data16)), CASSETTE_INVALID_IMAGE, 0, 0 },
-		{ "data first", riff(chunk("data", data16) + fmt16), CASSETTE_INVALID_IMAGE, 0, 0 },
-		{ "not PCM", riff(chunk("fmt ", "\x03" + fmt_content(2, 44100, 16).substr(1)) + chunk("data", data16)), CASSETTE_INVALID_IMAGE, 0, 0 },
-		{ "24 bits", riff(chunk("fmt ", fmt_content(1, 8000, 24))), CASSETTE_INVALID_IMAGE, 0, 0 },
-		{ "no channels", riff(chunk("fmt ", fmt_content(0, 8000, 16)) + chunk("data", data16)), CASSETTE_INVALID_IMAGE, 0, 0 },
-		{ "rate 0", riff(chunk("fmt ", fmt_content(1, 0, 16)) + chunk("data", data16)), CASSETTE_INVALID_IMAGE, 0, 0 },
-		{ "frames of 8194 bytes", riff(chunk("fmt ", fmt_content(4097, 100, 16))), CASSETTE_INVALID_IMAGE, 0, 0 },
-		{ "RIFF ends before data", riff(fmt16 + chunk("data", data16), 4 + s64(fmt16.size())), CASSETTE_SUCCESS, 0, 2 },
+		{ "the bare header", riff("", 4), CASSETTE_SUCCESS, 0, 0, no_format },
+		{ "a header cut after WAVE", riff("", 36), CASSETTE_SUCCESS, 0, 0, no_format },
+		{ "a list and no fmt", riff(chunk("LIST", "info")), CASSETTE_SUCCESS, 0, 0, no_format },
+		{ "1 s of 8 bits", riff(fmt8 + chunk("data", data8)), CASSETTE_SUCCESS, 11025, 1, "" },
+		{ "16-bit stereo", riff(fmt16 + chunk("data", data16)), CASSETTE_SUCCESS, 1, 2, "" },
+		{ "fmt and no data", riff(fmt16), CASSETTE_SUCCESS, 0, 2, "" },
+		{ "byte rate + 1", riff(chunk("fmt ", fmt_content(2, 44100, 16, 0, 176401)) + chunk("data", data16)), CASSETTE_INVALID_IMAGE, 0, 0,
+				"a byte rate of 176401 where 2 channels of 16 bits at 44100 Hz make 176400" },
+		{ "fmt of 18", riff(chunk("fmt ", fmt_content(2, 44100, 16, 2)) + chunk("data", data16)), CASSETTE_SUCCESS, 1, 2, "" },
+		{ "fmt of 40", riff(chunk("fmt ", fmt_content(2, 44100, 16, 24)) + chunk("data", data16)), CASSETTE_SUCCESS, 1, 2, "" },
+		{ "fmt of 15", riff(chunk("fmt ", fmt_content(2, 44100, 16).substr(0, 15)) + chunk("data", data16)), CASSETTE_INVALID_IMAGE, 0, 0,
+				"the \"fmt \" chunk at offset 12 holds 15 bytes, fewer than 16" },
+		{ "two fmt", riff(fmt16 + fmt16 + chunk("data", data16)), CASSETTE_INVALID_IMAGE, 0, 0, "a second \"fmt \" chunk at offset 36" },
+		{ "data first", riff(chunk("data", data16) + fmt16), CASSETTE_INVALID_IMAGE, 0, 0,
+				"the \"data\" chunk at offset 12 comes before any \"fmt \" chunk" },
+		{ "not PCM", riff(chunk("fmt ", "\x03" + fmt_content(2, 44100, 16).substr(1)) + chunk("data", data16)), CASSETTE_INVALID_IMAGE, 0, 0,
+				"format 3: only PCM samples (format 1) are read" },
+		{ "24 bits", riff(chunk("fmt ", fmt_content(1, 8000, 24))), CASSETTE_INVALID_IMAGE, 0, 0, "24 bits per sample: only 8, 16 and 32 are read" },
+		{ "no channels", riff(chunk("fmt ", fmt_content(0, 8000, 16)) + chunk("data", data16)), CASSETTE_INVALID_IMAGE, 0, 0,
+				"the \"fmt \" chunk gives no channels" },
+		{ "rate 0", riff(chunk("fmt ", fmt_content(1, 0, 16)) + chunk("data", data16)), CASSETTE_INVALID_IMAGE, 0, 0,
+				"the \"fmt \" chunk gives a sample rate of 0 Hz" },
+		{ "frames of 8194 bytes", riff(chunk("fmt ", fmt_content(4097, 100, 16))), CASSETTE_INVALID_IMAGE, 0, 0,
+				"frames of 4097 channels of 16 bits, more than 8192 bytes" },
+		{ "RIFF ends before data", riff(fmt16 + chunk("data", data16), 4 + s64(fmt16.size())), CASSETTE_SUCCESS, 0, 2, "" },
 		// a length unknown to the writer: the chunks run to the end of the
 		// file, each by its own size
-		{ "RIFF size 0", riff(fmt16 + chunk("data", data16 + data16), 0), CASSETTE_SUCCESS, 2, 2 },
-		{ "RIFF size all ones", riff(fmt16 + chunk("data", data16 + data16), 0xffffffff), CASSETTE_SUCCESS, 2, 2 },
-		{ "RIFF size 0, no channels", riff(chunk("fmt ", fmt_content(0, 8000, 16)) + chunk("data", data16), 0), CASSETTE_INVALID_IMAGE, 0, 0 },
-		{ "RIFF size all ones, rate 0", riff(chunk("fmt ", fmt_content(1, 0, 16)) + chunk("data", data16), 0xffffffff), CASSETTE_INVALID_IMAGE, 0, 0 },
-		{ "RIFF ends inside data", riff(fmt16 + chunk("data", data16 + data16), 4 + s64(fmt16.size()) + 8 + 4), CASSETTE_SUCCESS, 2, 2 },
-		{ "not WAVE", "RIFF\x04\x00\x00\x00WAVX", CASSETTE_INVALID_IMAGE, 0, 0 },
+		{ "RIFF size 0", riff(fmt16 + chunk("data", data16 + data16), 0), CASSETTE_SUCCESS, 2, 2, "" },
+		{ "RIFF size all ones", riff(fmt16 + chunk("data", data16 + data16), 0xffffffff), CASSETTE_SUCCESS, 2, 2, "" },
+		{ "data size all ones", riff(fmt16 + chunk("data", data16 + data16 + "\x01", 0xffffffff)), CASSETTE_SUCCESS, 2, 2, "" },
+		{ "RIFF size 0, no channels", riff(chunk("fmt ", fmt_content(0, 8000, 16)) + chunk("data", data16), 0), CASSETTE_INVALID_IMAGE, 0, 0,
+				"the \"fmt \" chunk gives no channels" },
+		{ "RIFF size all ones, rate 0", riff(chunk("fmt ", fmt_content(1, 0, 16)) + chunk("data", data16), 0xffffffff), CASSETTE_INVALID_IMAGE, 0, 0,
+				"the \"fmt \" chunk gives a sample rate of 0 Hz" },
+		{ "RIFF ends inside data", riff(fmt16 + chunk("data", data16 + data16), 4 + s64(fmt16.size()) + 8 + 4), CASSETTE_SUCCESS, 2, 2, "" },
+		{ "not WAVE", "RIFF\x04\x00\x00\x00WAVX", CASSETTE_INVALID_IMAGE, 0, 0, "it begins with no RIFF WAVE header" },
 		// an odd chunk is followed by its pad byte
-		{ "odd chunk first", riff(chunk("LIST", "abc") + '\0' + fmt16 + chunk("data", data16)), CASSETTE_SUCCESS, 1, 2 },
-		// a data size beyond the file: only the frames there
-		{ "data cut short", riff(fmt16 + chunk("data", data16 + data16, 4000)), CASSETTE_SUCCESS, 2, 2 },
+		{ "odd chunk first", riff(chunk("LIST", "abc") + '\0' + fmt16 + chunk("data", data16)), CASSETTE_SUCCESS, 1, 2, "" },
+		// sizes past the file: the file is cut, or the size is wrong
+		{ "data cut short", riff(fmt16 + chunk("data", data16 + data16, 4000)), CASSETTE_INVALID_IMAGE, 0, 0,
+				"the \"data\" chunk at offset 36 says 4000 bytes, which run past the end of the file (52 bytes): the file is cut or the size is wrong" },
+		{ "a list of 0xfffffff0 before fmt", riff(chunk("LIST", "info", 0xfffffff0) + fmt16 + chunk("data", data16)), CASSETTE_INVALID_IMAGE, 0, 0,
+				"the \"LIST\" chunk at offset 12 says 4294967280 bytes, which run past the end of the file (60 bytes): the file is cut or the size is wrong" },
+		{ "a chunk of no printable tag", riff(fmt16 + chunk(std::string("\x01\"ab", 4).c_str(), "", 9)), CASSETTE_INVALID_IMAGE, 0, 0,
+				"the \"\\x01\\x22ab\" chunk at offset 36 says 9 bytes, which run past the end of the file (44 bytes): the file is cut or the size is wrong" },
+		{ "fmt cut short", riff(chunk("fmt ", fmt_content(2, 44100, 16).substr(0, 10), 16)), CASSETTE_INVALID_IMAGE, 0, 0,
+				"the \"fmt \" chunk at offset 12 says 16 bytes, which run past the end of the file (30 bytes): the file is cut or the size is wrong" },
+		{ "a chunk header cut", riff(fmt16 + "dat"), CASSETTE_INVALID_IMAGE, 0, 0, "the file ends at 39 bytes, inside the header of the chunk at offset 36" },
 		// two data chunks both load from time 0
-		{ "two data", riff(fmt16 + chunk("data", data16 + data16) + chunk("data", data16)), CASSETTE_SUCCESS, 2, 2 },
+		{ "two data", riff(fmt16 + chunk("data", data16 + data16) + chunk("data", data16)), CASSETTE_SUCCESS, 2, 2, "" },
 	};
 	for (const walk_case &c : cases)
 	{
 		SCOPED_TRACE(c.what);
 		memory_file file;
+		file.bytes.assign(c.bytes.begin(), c.bytes.end());
 		cassette_image *image = nullptr;
-		ASSERT_EQ(c.result, open_bytes(file, c.bytes, &image));
+		std::string notice = "left over";
+		ASSERT_EQ(c.result, cassette_open_choices(&file, &memory_procs, "wav", nullptr, CASSETTE_FLAG_READONLY, &image, &notice));
+		EXPECT_EQ(c.notice, notice);
 		if (!image)
 			continue;
 		EXPECT_EQ(c.samples, image->sample_count);
