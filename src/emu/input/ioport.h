@@ -284,7 +284,7 @@ private:
 	void timecode_init();
 	static bool save_this_input_field_type(ioport_type type);
 	void load_remap_table(const util::xml::data_node *parentnode);
-	void load_default_config(const util::xml::data_node *portnode, int type, int player, const input_seq *newseq);
+	bool load_default_config(const util::xml::data_node *portnode, int type, int player, const input_seq *newseq);
 	bool load_game_config(const util::xml::data_node *portnode, int type, int player, const input_seq *newseq);
 	void save_default_inputs(util::xml::data_node &parentnode);
 	void save_game_inputs(util::xml::data_node &parentnode);

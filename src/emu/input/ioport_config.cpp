@@ -92,21 +92,45 @@ void ioport_manager::load_config(config_type cfg_type, const util::xml::data_nod
 		return;
 
 	file_problems problems(m_machine);
-	if (cfg_type == config_type::CONTROLLER)
+	bool const controller = cfg_type == config_type::CONTROLLER;
+	for (const util::xml::data_node *child = parentnode->get_first_child(); child; child = child->get_next())
+	{
+		std::string const name(child->get_name() ? child->get_name() : "");
+		if ((name == "remap") || (name == "mapdevice"))
+		{
+			if (!controller)
+				problems.warn(child, util::string_format("<%s> is read from a controller file only; it is passed over", name));
+		}
+		else if (name != "port")
+			problems.warn(child, util::string_format("<%s> is no input setting; it is passed over", utf8_escaped(name)));
+	}
+	if (controller)
 	{
 		load_remap_table(parentnode);
+		// each entry on its own, so that a bad one is named and keeps no other from its device
 		devicemap_table_type devicemap;
 		for (const util::xml::data_node *mapdevice = parentnode->get_child("mapdevice"); mapdevice; mapdevice = mapdevice->get_next_sibling("mapdevice"))
 		{
 			const char *const devicename = mapdevice->get_attribute_string("device", nullptr);
 			const char *const controllername = mapdevice->get_attribute_string("controller", nullptr);
-			if (devicename && controllername)
-				devicemap.emplace(devicename, controllername);
-			else
+			if (!devicename || !controllername)
+			{
 				problems.warn(mapdevice, "<mapdevice> needs both \"device\" and \"controller\"; it is passed over");
+				continue;
+			}
+			if (devicemap.count(devicename))
+			{
+				problems.warn(mapdevice, util::string_format("device \"%s\" is mapped already; this <mapdevice> is passed over", utf8_escaped(devicename)));
+				continue;
+			}
+			devicemap.emplace(devicename, controllername);
+			devicemap_table_type const entry{ { devicename, controllername } };
+			if (!m_machine.input().map_device_to_controller(&entry))
+			{
+				problems.warn(mapdevice, util::string_format("<mapdevice> of \"%s\" names no controller (such as JOYCODE_1) in \"%s\"; it is passed over",
+						utf8_escaped(devicename), input_manager::shown_token(controllername)));
+			}
 		}
-		if (!devicemap.empty() && !m_machine.input().map_device_to_controller(&devicemap))
-			problems.warn(parentnode, "a <mapdevice> names no controller (such as JOYCODE_1); it is passed over");
 	}
 
 	for (const util::xml::data_node *portnode = parentnode->get_child("port"); portnode; portnode = portnode->get_next_sibling("port"))
@@ -132,7 +156,10 @@ void ioport_manager::load_config(config_type cfg_type, const util::xml::data_nod
 				continue;
 			}
 			if (!text || !*text)
+			{
+				problems.warn(seqnode, util::string_format("the %s sequence of port %s is empty (NONE clears one); it is passed over", kind, port_name(portnode)));
 				continue;
+			}
 			if (!std::strcmp(text, "NONE"))
 			{
 				newseq[seqtype] = input_seq();
@@ -161,6 +188,19 @@ void ioport_manager::load_config(config_type cfg_type, const util::xml::data_nod
 			}
 		}
 
+		if (cfg_type != config_type::SYSTEM)
+		{
+			std::string unread;
+			for (const char *attribute : { "tag", "mask", "defvalue", "value", "toggle", "keydelta", "centerdelta", "sensitivity", "reverse" })
+				if (portnode->get_attribute_string(attribute, nullptr))
+					unread += std::string(unread.empty() ? "" : ", ") + '"' + attribute + '"';
+			if (!unread.empty())
+			{
+				problems.warn(portnode, util::string_format("port %s sets the defaults of its input type here, for every field of it; its %s %s passed over",
+						port_name(portnode), unread, (unread.find(',') == std::string::npos) ? "is" : "are"));
+			}
+		}
+
 		if (cfg_type == config_type::SYSTEM)
 		{
 			for (const char *attribute : { "mask", "defvalue", "value", "keydelta", "centerdelta", "sensitivity" })
@@ -169,8 +209,8 @@ void ioport_manager::load_config(config_type cfg_type, const util::xml::data_nod
 			if (!load_game_config(portnode, type, player, newseq.data()))
 				problems.warn(portnode, util::string_format("no field of this system matches port %s with its mask and default value; it is passed over", port_name(portnode)));
 		}
-		else
-			load_default_config(portnode, type, player, newseq.data());
+		else if (!load_default_config(portnode, type, player, newseq.data()))
+			problems.warn(portnode, util::string_format("port %s names no row of the input type table; it is passed over", port_name(portnode)));
 	}
 
 	// the controller file is the baseline the defaults file is compared against
@@ -197,7 +237,11 @@ void ioport_manager::load_remap_table(const util::xml::data_node *parentnode)
 					input_manager::shown_token(origtoken), input_manager::shown_token(newtoken)));
 			continue;
 		}
-		remaps.emplace(origcode.raw(), newcode);
+		if (!remaps.emplace(origcode.raw(), newcode).second)
+		{
+			problems.warn(remapnode, util::string_format("\"%s\" is remapped already; this <remap> to \"%s\" is passed over",
+					input_manager::shown_token(origtoken), input_manager::shown_token(newtoken)));
+		}
 	}
 	if (remaps.empty())
 		return;
@@ -219,7 +263,7 @@ void ioport_manager::load_remap_table(const util::xml::data_node *parentnode)
 	}
 }
 
-void ioport_manager::load_default_config(const util::xml::data_node *portnode, int type, int player, const input_seq *newseq)
+bool ioport_manager::load_default_config(const util::xml::data_node *portnode, int type, int player, const input_seq *newseq)
 {
 	(void)portnode;
 	for (input_type_entry &entry : m_types->rows())
@@ -229,8 +273,9 @@ void ioport_manager::load_default_config(const util::xml::data_node *portnode, i
 		for (int seqtype = 0; seqtype < SEQ_TYPE_TOTAL; ++seqtype)
 			if (seq_given(newseq[seqtype]))
 				entry.set_seq(input_seq_type(seqtype), newseq[seqtype]);
-		return;
+		return true;
 	}
+	return false;
 }
 
 bool ioport_manager::load_game_config(const util::xml::data_node *portnode, int type, int player, const input_seq *newseq)

@@ -11,6 +11,7 @@
 #include "standin.h"
 
 #include "osdcore.h"
+#include "problemtally.h"
 #include "unicode.h"
 #include "xmlfile.h"
 
@@ -242,6 +243,9 @@ bool configuration_manager::load_xml(emu_file &file, config_type which, std::str
 		return false;
 	}
 
+	if (which == config_type::CONTROLLER)
+		say_unread_controller_elements(*confignode);
+
 	int count = 0;
 	const char *other = nullptr;
 	for (const util::xml::data_node *systemnode = confignode->get_child("system"); systemnode; systemnode = systemnode->get_next_sibling("system"))
@@ -259,6 +263,34 @@ bool configuration_manager::load_xml(emu_file &file, config_type which, std::str
 	if (!count && other && problem)
 		*problem = util::string_format("it holds settings for \"%s\" only, not for \"%s\"", utf8_escaped(other), (which == config_type::DEFAULT) ? "default" : m_machine.system().name);
 	return count != 0;
+}
+
+// A controller file sets inputs alone: whatever else it holds is said, as
+// no section reads it from there.
+void configuration_manager::say_unread_controller_elements(const util::xml::data_node &confignode) const
+{
+	util::problem_tally tally;
+	auto const say = [this, &tally] (const util::xml::data_node &node, const char *where)
+	{
+		if (tally.count())
+		{
+			osd_printf_warning("Controller file %s: line %d: <%s>%s is not read from a controller file; it is passed over\n",
+					m_file_being_read, node.get_line(), utf8_escaped(node.get_name() ? node.get_name() : ""), where);
+		}
+	};
+	for (const util::xml::data_node *child = confignode.get_first_child(); child; child = child->get_next())
+	{
+		if (!child->get_name() || std::strcmp(child->get_name(), "system"))
+		{
+			say(*child, "");
+			continue;
+		}
+		for (const util::xml::data_node *section = child->get_first_child(); section; section = section->get_next())
+			if (!section->get_name() || std::strcmp(section->get_name(), CONTROLLER_SECTION))
+				say(*section, util::string_format(" in <system name=\"%s\">", utf8_escaped(child->get_attribute_string("name", ""))).c_str());
+	}
+	if (tally.unsaid())
+		osd_printf_warning("Controller file %s: %u more elements not read, not shown\n", m_file_being_read, tally.unsaid());
 }
 
 bool configuration_manager::save_xml(emu_file &file, config_type which)

@@ -35,6 +35,8 @@ public:
 	// the root element's name and the one version read and written
 	static constexpr const char *ROOT_NAME = "vexoconfig";
 	static constexpr int CONFIG_VERSION = 10;
+	// the one section a controller file sets
+	static constexpr const char *CONTROLLER_SECTION = "input";
 
 	explicit configuration_manager(running_machine &machine);
 	configuration_manager(const configuration_manager &) = delete;
@@ -69,6 +71,7 @@ private:
 	bool load_xml(emu_file &file, config_type which, std::string *problem);
 	bool load_user_file(const std::string &name, config_type which);
 	bool save_xml(emu_file &file, config_type which);
+	void say_unread_controller_elements(const util::xml::data_node &confignode) const;
 	bool element_applies(const char *name, config_type which) const;
 	void save_file(const std::string &name, config_type which);
 

@@ -257,6 +257,39 @@ TEST(IoportConfig, RemapsApplyAllAtOnceAndBadEntriesAreSaidWithTheirLines)
 			capture.text(OSD_OUTPUT_CHANNEL_WARNING));
 }
 
+// Every entry of a controller file that sets nothing is said with its line;
+// the entries around it still apply.
+TEST(IoportConfig, ControllerFileEntriesThatSetNothingAreSaid)
+{
+	port_rig rig(system_ports);
+	auto const ctrlr = parse(
+			"<input>\n"
+			"<port type=\"TYPE_OTHER(15,0)\"><newseq type=\"standard\">KEYCODE_Q</newseq></port>\n"
+			"<port tag=\":dev1:IN0\" type=\"P1_BUTTON2\" mask=\"2\"><newseq type=\"standard\">KEYCODE_W</newseq></port>\n"
+			"<port type=\"P1_BUTTON3\"><newseq type=\"standard\"></newseq></port>\n"
+			"<remap origcode=\"KEYCODE_E\" newcode=\"KEYCODE_R\"/>\n"
+			"<remap origcode=\"KEYCODE_E\" newcode=\"KEYCODE_T\"/>\n"
+			"<mapdevice device=\"pad\" controller=\"NOPE_1\"/>\n"
+			"<mapdevice device=\"joy\" controller=\"JOYCODE_2\"/>\n"
+			"<mapdevice device=\"joy\" controller=\"JOYCODE_3\"/>\n"
+			"</input>");
+	ASSERT_TRUE(ctrlr);
+	input_seq const button3 = rig.ioport().type_seq(IPT_BUTTON3, 0);
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
+	rig.ioport().load_config(config_type::CONTROLLER, ctrlr->get_child("input"));
+	EXPECT_EQ(input_seq(key_code(ITEM_ID_W)), rig.ioport().type_seq(IPT_BUTTON2, 0));
+	EXPECT_EQ(button3, rig.ioport().type_seq(IPT_BUTTON3, 0));
+	// the bad entry keeps no other from its device
+	ASSERT_NE(nullptr, rig.machine().input().device_class(DEVICE_CLASS_JOYSTICK).device(1));
+	EXPECT_EQ("Input: line 6: \"KEYCODE_E\" is remapped already; this <remap> to \"KEYCODE_T\" is passed over\n"
+			"Input: line 7: <mapdevice> of \"pad\" names no controller (such as JOYCODE_1) in \"NOPE_1\"; it is passed over\n"
+			"Input: line 9: device \"joy\" is mapped already; this <mapdevice> is passed over\n"
+			"Input: line 2: port TYPE_OTHER(15,0) names no row of the input type table; it is passed over\n"
+			"Input: line 3: port P1_BUTTON2 :dev1:IN0 sets the defaults of its input type here, for every field of it; its \"tag\", \"mask\" are passed over\n"
+			"Input: line 4: the standard sequence of port P1_BUTTON3 is empty (NONE clears one); it is passed over\n",
+			capture.text(OSD_OUTPUT_CHANNEL_WARNING));
+}
+
 TEST(IoportConfig, MapdeviceMovesTheFirstNamedHostDeviceToItsController)
 {
 	port_rig rig(system_ports);

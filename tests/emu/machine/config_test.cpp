@@ -302,6 +302,25 @@ TEST(ConfigurationXml, ControllerFilesApplyTheSystemsFamilyInOrder)
 			"alpha CONTROLLER v=grandparent", "alpha CONTROLLER v=system", "alpha FINAL" }), rig.journal);
 }
 
+// A controller file sets inputs alone: what else it holds is said with its
+// line, and the inputs it holds still load.
+TEST(ConfigurationXml, WhatAControllerFileHoldsBesideInputsIsSaid)
+{
+	config_rig rig;
+	rig.add("input");
+	rig.dir().write("ctrlr/pad.cfg", config_file(
+			"<video/>\n"
+			"<system name=\"default\"><input v=\"default\"/>\n<video/></system>\n"));
+	rig.options().set_value(OPTION_CTRLR, "pad", 151);
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
+	EXPECT_FALSE(rig.configuration().load_settings());
+	std::string const path = rig.dir() / "ctrlr/pad.cfg";
+	EXPECT_EQ("Controller file " + path + ": line 3: <video> is not read from a controller file; it is passed over\n"
+			"Controller file " + path + ": line 5: <video> in <system name=\"default\"> is not read from a controller file; it is passed over\n",
+			capture.text(OSD_OUTPUT_CHANNEL_WARNING));
+	EXPECT_EQ((std::vector<std::string>{ "input INIT", "input CONTROLLER v=default", "input FINAL" }), rig.journal);
+}
+
 // A controller file that does not load ends the start, saying where it was
 // looked for and what is wrong with it.
 TEST(ConfigurationXml, ANamedControllerFileMustApply)
