@@ -43,6 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 		{
 			VEXO_FUZZ_CHECK(toc.tracks[t].datasize <= CD_MAX_SECTOR_DATA);
 			VEXO_FUZZ_CHECK(toc.tracks[t].subsize <= CD_MAX_SUBCODE_DATA);
+			// every count a whole number the image holds, as the metadata writes it back
+			VEXO_FUZZ_CHECK(u64(toc.tracks[t].frames) + toc.tracks[t].extraframes <= u64(chd.unit_total()) + CD_TRACK_PADDING);
+			VEXO_FUZZ_CHECK((toc.tracks[t].pregap <= CD_MAX_COUNT) && (toc.tracks[t].postgap <= CD_MAX_COUNT) && (toc.tracks[t].padframes <= CD_MAX_COUNT));
 		}
 	}
 	if (cdrom_file *const file = cdrom_open(&chd))

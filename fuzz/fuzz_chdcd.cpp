@@ -53,7 +53,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	VEXO_FUZZ_CHECK(chd_file::error_string(err) != nullptr);
 	// a sheet that parses describes at least one track
 	if (err == CHDERR_NONE)
+	{
 		VEXO_FUZZ_CHECK((toc.numtrks >= 1) && (toc.numtrks <= CD_MAX_TRACKS));
+		// every count a whole number the metadata can write back; the frames
+		// a sheet places in the track file lie within it
+		u64 total = 0;
+		for (u32 t = 0; t < toc.numtrks; t++)
+		{
+			cdrom_track_info const &entry = toc.tracks[t];
+			total += u64(entry.pregap) + entry.frames + entry.postgap;
+			bool const sheet = (kind[2] != 'n') && (kind[2] != 'i');
+			if (sheet && (entry.padframes == 0) && (info.track[t].fname == vexo_fuzz::scratch_directory() + "/t.bin"))
+				VEXO_FUZZ_CHECK(info.track[t].offset + u64(entry.frames) * (entry.datasize + entry.subsize) <= track.size());
+		}
+		VEXO_FUZZ_CHECK(total <= CD_MAX_COUNT);
+	}
 
 	if (cdrom_file *const file = cdrom_open(path.c_str()))
 	{

@@ -225,8 +225,10 @@ chd_error parse_old_metadata(chd_file &chd, cdrom_toc &toc)
 		track.pgdatasize = 0;
 		track.pgsubsize = 0;
 		track.padframes = 0;
-		// a reader's buffer holds one frame
+		// a reader's buffer holds one frame, and the image the track's frames
 		if ((track.datasize > CD_MAX_SECTOR_DATA) || (track.subsize > CD_MAX_SUBCODE_DATA))
+			return CHDERR_INVALID_DATA;
+		if ((i < toc.numtrks) && ((u64(track.frames) + track.extraframes) > chd.unit_total()))
 			return CHDERR_INVALID_DATA;
 	}
 	return CHDERR_NONE;
@@ -316,6 +318,46 @@ void cdrom_convert_subtype_string_to_pregap_info(const char *typestring, cdrom_t
 //  track metadata
 //-------------------------------------------------
 
+bool cdrom_parse_count(std::string_view text, u32 &value)
+{
+	if (text.empty() || !std::all_of(text.begin(), text.end(), [] (char c) { return (c >= '0') && (c <= '9'); }))
+		return false;
+	u64 total = 0;
+	for (char const c : text)
+	{
+		total = (total * 10) + u64(c - '0');
+		if (total > CD_MAX_COUNT)
+			return false;
+	}
+	value = u32(total);
+	return true;
+}
+
+namespace {
+
+// Each "KEY:" field of a track's metadata text holding a count, as the
+// metadata writes them: a number past int, a negative one or trailing text
+// is no count (the scan's own "%d" takes them wrapped).
+bool counts_are_whole(const std::string &text)
+{
+	for (const char *key : { "TRACK:", "FRAMES:", "PAD:", "PREGAP:", "POSTGAP:" })
+	{
+		std::size_t at = text.find(key);
+		while ((at != std::string::npos) && (at != 0) && (text[at - 1] != ' '))
+			at = text.find(key, at + 1);
+		if (at == std::string::npos)
+			continue;
+		std::size_t const start = at + std::strlen(key);
+		std::size_t const end = std::min(text.find(' ', start), text.size());
+		u32 value;
+		if (!cdrom_parse_count(std::string_view(text).substr(start, end - start), value))
+			return false;
+	}
+	return true;
+}
+
+} // anonymous namespace
+
 chd_error cdrom_parse_metadata(chd_file *chd, cdrom_toc *toc)
 {
 	toc->flags = 0;
@@ -352,6 +394,9 @@ chd_error cdrom_parse_metadata(chd_file *chd, cdrom_toc *toc)
 		}
 		else
 			break;
+		std::string const &text = (n < chtr.size()) ? chtr[n] : (n < cht2.size()) ? cht2[n] : (n < chgt.size()) ? chgt[n] : chgd[n];
+		if (!counts_are_whole(text))
+			return CHDERR_INVALID_DATA;
 
 		if ((tracknum < 1) || (tracknum > int(CD_MAX_TRACKS)))
 			return CHDERR_INVALID_DATA;

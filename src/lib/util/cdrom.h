@@ -10,6 +10,8 @@
 
 #include "coretypes.h"
 
+#include <string_view>
+
 constexpr u32 CD_MAX_TRACKS = 99;
 constexpr u32 CD_MAX_SECTOR_DATA = 2352;
 constexpr u32 CD_MAX_SUBCODE_DATA = 96;
@@ -122,6 +124,12 @@ void cdrom_convert_subtype_string_to_track_info(const char *typestring, cdrom_tr
 void cdrom_convert_subtype_string_to_pregap_info(const char *typestring, cdrom_track_info *info);
 // false for an unknown name, which leaves both as they were
 bool cdrom_get_info_from_type_string(const char *typestring, u32 *trktype, u32 *datasize);
+
+// A count of a description or of the track metadata: a whole decimal number
+// of 0 to CD_MAX_COUNT, the largest the metadata's "%d" fields write back.
+// False for a sign, any other text or a value past it.
+constexpr u32 CD_MAX_COUNT = 0x7fffffff;
+bool cdrom_parse_count(std::string_view text, u32 &value);
 
 // The P and Q parity (bytes 2076-2351) of a raw 2352-byte sector; in a mode 2
 // sector the header does not count.

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -50,27 +51,26 @@ int tokenize(const char *linebuffer, int i, int linebuffersize, char *token, int
 	return i;
 }
 
-// "m:s:f", or a bare frame count; false for a time no frame number can hold
+// "m:s:f", or a bare frame count, of whole numbers that give at most
+// CD_MAX_COUNT frames; false for anything else
 bool msf_to_frames(const char *token, u32 &frames)
 {
 	u64 parts[3] = { 0, 0, 0 };
 	int fields = 0;
-	for (const char *p = token; fields < 3; )
+	std::string_view rest(token);
+	for (;;)
 	{
-		char *end;
-		errno = 0;
-		unsigned long long const value = std::strtoull(p, &end, 10);
-		if (end == p)
-			break;
-		if ((errno == ERANGE) || (value > ~u32(0)) || (*p == '-'))
+		std::size_t const colon = rest.find(':');
+		u32 value;
+		if ((fields == 3) || !cdrom_parse_count(rest.substr(0, colon), value))
 			return false;
 		parts[fields++] = value;
-		if (*end != ':')
+		if (colon == std::string_view::npos)
 			break;
-		p = end + 1;
+		rest.remove_prefix(colon + 1);
 	}
 	u64 const total = (fields == 1) ? parts[0] : (parts[0] * 4500 + parts[1] * 75 + parts[2]);
-	if (total > ~u32(0))
+	if (total > CD_MAX_COUNT)
 		return false;
 	frames = u32(total);
 	return true;
@@ -84,6 +84,16 @@ bool time_on_line(const char *token, unsigned line, u32 &frames)
 	return false;
 }
 
+// a count of a line (a track or index number, a track count, a type or a
+// frame size); false, said with what it counts, for any other text
+bool count_on_line(const char *token, const char *what, unsigned line, u32 &value)
+{
+	if (cdrom_parse_count(token, value))
+		return true;
+	std::printf("ERROR: %s %s is out of range (line %u)\n", what, token, line);
+	return false;
+}
+
 // every track and its gaps must lie within the frames a disc can number;
 // lines[t] is where track t was described, 0 when it has no line
 bool frames_addressable(const cdrom_toc &toc, const unsigned *lines)
@@ -93,7 +103,7 @@ bool frames_addressable(const cdrom_toc &toc, const unsigned *lines)
 	{
 		const cdrom_track_info &track = toc.tracks[t];
 		total += u64(track.pregap) + track.frames + track.extraframes + track.postgap;
-		if (total > ~u32(0))
+		if (total > CD_MAX_COUNT)
 		{
 			if (lines && lines[t])
 				std::printf("ERROR: track %u runs past the last frame a disc can number (line %u)\n", t + 1, lines[t]);
@@ -284,6 +294,11 @@ u32 parse_wav_sample(const std::string &filename, u32 &dataoffs)
 		std::printf("ERROR: empty data block (%s)\n", filename.c_str());
 		return 0;
 	}
+	if (u64(offset) + length > file->size())
+	{
+		std::printf("ERROR: data block of %u bytes runs past the end of the file (%s)\n", length, filename.c_str());
+		return 0;
+	}
 	dataoffs = offset;
 	return length;
 }
@@ -442,8 +457,8 @@ chd_error chdcd_parse_cue(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 		else if (!std::strcmp(token, "TRACK"))
 		{
 			i = tokenize(line, i, token);
-			long const number = std::strtol(token, nullptr, 10);
-			if (!track_follows(number, trknum, infile.number))
+			u32 number;
+			if (!count_on_line(token, "track number", infile.number, number) || !track_follows(long(number), trknum, infile.number))
 				return CHDERR_INVALID_DATA;
 			trknum = int(number - 1);
 			track_line[trknum] = infile.number;
@@ -480,7 +495,9 @@ chd_error chdcd_parse_cue(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 			if (!track_started(trknum, "INDEX"))
 				return CHDERR_INVALID_DATA;
 			i = tokenize(line, i, token);
-			long const index = std::strtol(token, nullptr, 10);
+			u32 index;
+			if (!count_on_line(token, "index number", infile.number, index))
+				return CHDERR_INVALID_DATA;
 			i = tokenize(line, i, token);
 			u32 frames;
 			if (!time_on_line(token, infile.number, frames))
@@ -547,6 +564,15 @@ chd_error chdcd_parse_cue(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 		std::printf("ERROR: track %d starts past the offsets a track can record (line %u)\n", trk + 1, track_line[trk]);
 		return false;
 	};
+	// a track's frames lie in its file, and it has one at least
+	auto const within_file = [&] (int trk, u64 filesize)
+	{
+		u64 const end = outinfo.track[trk].offset + u64(outtoc.tracks[trk].frames) * bytes_per_frame(outtoc.tracks[trk]);
+		if ((outtoc.tracks[trk].frames != 0) && (end <= filesize))
+			return true;
+		std::printf("ERROR: track %d runs past the end of its file %s (line %u)\n", trk + 1, outinfo.track[trk].fname.c_str(), index_line[trk]);
+		return false;
+	};
 	for (int trk = 0; trk < int(outtoc.numtrks); trk++)
 	{
 		cdrom_track_info &track = outtoc.tracks[trk];
@@ -576,12 +602,12 @@ chd_error chdcd_parse_cue(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 				if (!offset_fits(trk, offset))
 					return CHDERR_INVALID_DATA;
 				source.offset = u32(offset);
-				track.frames = (filesize > offset) ? u32((filesize - offset) / bytes) : 0;
+				track.frames = (filesize > offset) ? u32(std::min<u64>((filesize - offset) / bytes, CD_MAX_COUNT)) : 0;
 			}
 			else
 			{
 				source.offset = 0;
-				track.frames = u32(filesize / bytes);
+				track.frames = u32(std::min<u64>(filesize / bytes, CD_MAX_COUNT));
 			}
 		}
 		else if (source.fname == outinfo.track[trk + 1].fname)
@@ -607,8 +633,10 @@ chd_error chdcd_parse_cue(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 		else
 		{
 			source.offset = 0;
-			track.frames = u32(filesize / bytes);
+			track.frames = u32(std::min<u64>(filesize / bytes, CD_MAX_COUNT));
 		}
+		if (!within_file(trk, filesize))
+			return CHDERR_INVALID_DATA;
 	}
 	return frames_addressable(outtoc, track_line.data()) ? CHDERR_NONE : CHDERR_INVALID_DATA;
 }
@@ -712,6 +740,18 @@ chd_error chdcd_parse_cdrdao(const char *tocfname, cdrom_toc &outtoc, chdcd_trac
 				return CHDERR_INVALID_DATA;
 			}
 			source.offset = u32(offset);
+			// the frames a line gives lie in its file
+			if (track.frames != 0)
+			{
+				u64 filesize = 0;
+				if (!data_file_size(source.fname, filesize))
+					return CHDERR_FILE_NOT_FOUND;
+				if (offset + u64(track.frames) * bytes > filesize)
+				{
+					std::printf("ERROR: track %d runs past the end of its file %s (line %u)\n", trknum + 1, source.fname.c_str(), infile.number);
+					return CHDERR_INVALID_DATA;
+				}
+			}
 		}
 		else if (!std::strcmp(token, "START"))
 		{
@@ -744,8 +784,16 @@ chd_error chdcd_parse_gdi(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 	std::string line;
 	if (!infile.next(line))
 		return CHDERR_INVALID_DATA;
-	long const numtracks = std::strtol(line.c_str(), nullptr, 10);
-	if ((numtracks < 0) || (numtracks > long(CD_MAX_TRACKS)))
+	std::string_view count(line);
+	while (!count.empty() && std::isspace(u8(count.back())))
+		count.remove_suffix(1);
+	while (!count.empty() && std::isspace(u8(count.front())))
+		count.remove_prefix(1);
+	u32 tracks;
+	if (!count_on_line(std::string(count).c_str(), "track count", infile.number, tracks))
+		return CHDERR_INVALID_DATA;
+	long const numtracks = long(tracks);
+	if (numtracks > long(CD_MAX_TRACKS))
 	{
 		std::printf("ERROR: %ld tracks (at most %u)\n", numtracks, CD_MAX_TRACKS);
 		return CHDERR_INVALID_DATA;
@@ -769,16 +817,17 @@ chd_error chdcd_parse_gdi(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 			std::printf("ERROR: track line %ld is incomplete\n", i + 1);
 			return CHDERR_INVALID_DATA;
 		}
-		long const number = std::strtol(words[0].c_str(), nullptr, 10);
-		if (!track_follows(number, int(i) - 1, infile.number))
+		u32 number;
+		if (!count_on_line(words[0].c_str(), "track number", infile.number, number) || !track_follows(long(number), int(i) - 1, infile.number))
 			return CHDERR_INVALID_DATA;
 		u32 const trknum = u32(number - 1);
 		track_line[trknum] = infile.number;
 		u32 first;
 		if (!time_on_line(words[1].c_str(), infile.number, first))
 			return CHDERR_INVALID_DATA;
-		u32 const type = u32(std::strtoul(words[2].c_str(), nullptr, 10));
-		u32 const framesize = u32(std::strtoul(words[3].c_str(), nullptr, 10));
+		u32 type, framesize;
+		if (!count_on_line(words[2].c_str(), "track type", infile.number, type) || !count_on_line(words[3].c_str(), "frame size", infile.number, framesize))
+			return CHDERR_INVALID_DATA;
 		if (framesize == 0)
 		{
 			std::printf("ERROR: track %u has a frame size of 0\n", trknum + 1);
@@ -822,7 +871,7 @@ chd_error chdcd_parse_gdi(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 		if (!data_file_size(source.fname, filesize))
 			return CHDERR_FILE_NOT_FOUND;
 		u64 const frames = filesize / framesize;
-		if (frames > ~u32(0))
+		if (frames > CD_MAX_COUNT)
 		{
 			std::printf("ERROR: track %u has more frames than a disc can number (line %u)\n", trknum + 1, infile.number);
 			return CHDERR_INVALID_DATA;
@@ -839,7 +888,7 @@ chd_error chdcd_parse_gdi(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 		if (outtoc.tracks[i].physframeofs > previous_end)
 		{
 			u64 const gap = outtoc.tracks[i].physframeofs - previous_end;
-			if (u64(previous.frames) + gap > ~u32(0))
+			if (u64(previous.frames) + gap > CD_MAX_COUNT)
 			{
 				std::printf("ERROR: track %u runs past the last frame a disc can number (line %u)\n", i, track_line[i - 1]);
 				return CHDERR_INVALID_DATA;
@@ -900,6 +949,13 @@ chd_error chdcd_parse_nero(const char *tocfname, cdrom_toc &outtoc, chdcd_track_
 			if (!track_in_range(numbers[0]) || !track_in_range(numbers[1]) || (numbers[1] < numbers[0]))
 				return CHDERR_INVALID_DATA;
 			outtoc.numtrks = u32(numbers[1] - numbers[0] + 1);
+			// the track entries are the chunk's
+			constexpr u32 DAOX_HEADER_BYTES = 22, DAOX_TRACK_BYTES = 42;
+			if (u64(DAOX_HEADER_BYTES) + (u64(outtoc.numtrks) * DAOX_TRACK_BYTES) > chunksize)
+			{
+				std::printf("ERROR: DAOX chunk of %u bytes holds no %u track entries\n", chunksize, outtoc.numtrks);
+				return CHDERR_INVALID_DATA;
+			}
 
 			u64 offset = 0;
 			for (u32 track = 0; track < outtoc.numtrks; track++)
@@ -912,9 +968,12 @@ chd_error chdcd_parse_nero(const char *tocfname, cdrom_toc &outtoc, chdcd_track_
 					std::printf("ERROR: Chunk chain runs past the end of the file\n");
 					return CHDERR_INVALID_DATA;
 				}
-				index0 &= 0xffffffff;
-				index1 &= 0xffffffff;
-				track_end &= 0xffffffff;
+				// positions within the file, which a track's 32-bit offset reaches
+				if ((track_end > filesize) || (track_end > 0xffffffff) || ((offset + track_end) > 0xffffffff))
+				{
+					std::printf("ERROR: Track %u ends past the end of the file\n", track + 1);
+					return CHDERR_INVALID_DATA;
+				}
 
 				cdrom_track_info &info = outtoc.tracks[track];
 				chdcd_track_source &source = outinfo.track[track];
@@ -959,11 +1018,6 @@ chd_error chdcd_parse_nero(const char *tocfname, cdrom_toc &outtoc, chdcd_track_
 				if ((size == 0) || (size > CD_MAX_SECTOR_DATA) || (index1 < index0) || (track_end < index1))
 				{
 					std::printf("ERROR: Track %u has no frames it can be read in\n", track + 1);
-					return CHDERR_INVALID_DATA;
-				}
-				if (track_end > filesize)
-				{
-					std::printf("ERROR: Track %u ends past the end of the file\n", track + 1);
 					return CHDERR_INVALID_DATA;
 				}
 				info.datasize = size;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -173,7 +174,7 @@ TEST_F(ChdCdTest, TheSheetsOwnCases)
 	// times: minutes, seconds and frames, a bare frame count, missing parts as 0, and the last frame number
 	struct time_case { const char *time; u32 frames; };
 	for (const time_case &c : { time_case{ "01:02:03", 4500 + 150 + 3 }, time_case{ "1234", 1234 }, time_case{ "2:10", 9750 },
-			time_case{ "954437:10:45", 0xffffffffU } })
+			time_case{ "477218:35:22", CD_MAX_COUNT } })
 	{
 		text("time.cue", std::string("FILE \"two.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 ") + c.time + "\n");
 		ASSERT_EQ(CHDERR_NONE, parse("time.cue")) << c.time;
@@ -257,14 +258,12 @@ TEST_F(ChdCdTest, DamagedSheetsAreRefused)
 			// times and gaps past the last frame number
 			refusal{ "time.cue", "FILE \"a.bin\" BINARY\nTRACK 01 MODE1/2352\nINDEX 01 1874919423:00:00\n", CHDERR_INVALID_DATA,
 					"ERROR: time 1874919423:00:00 is out of range (line 3)\n" },
-			refusal{ "pregap.cue", "FILE \"a.bin\" BINARY\nTRACK 01 MODE1/2352\nPREGAP 4294967295\nINDEX 01 00:00:00\n", CHDERR_INVALID_DATA,
+			refusal{ "pregap.cue", "FILE \"a.bin\" BINARY\nTRACK 01 MODE1/2352\nPREGAP 2147483647\nINDEX 01 00:00:00\n", CHDERR_INVALID_DATA,
 					"ERROR: track 1 runs past the last frame a disc can number (line 2)\n" },
-			refusal{ "postgaps.cue", "FILE \"a.bin\" BINARY\nTRACK 01 MODE1/2352\nINDEX 01 00:00:00\nPOSTGAP 4000000000\nTRACK 02 MODE1/2352\nINDEX 01 00:00:10\nPOSTGAP 4000000000\n",
+			refusal{ "postgaps.cue", "FILE \"a.bin\" BINARY\nTRACK 01 MODE1/2352\nINDEX 01 00:00:00\nPOSTGAP 2000000000\nTRACK 02 MODE1/2352\nINDEX 01 00:00:10\nPOSTGAP 2000000000\n",
 					CHDERR_INVALID_DATA, "ERROR: track 2 runs past the last frame a disc can number (line 5)\n" },
-			refusal{ "length.toc", "CD_ROM\nTRACK MODE1_RAW\nDATAFILE \"a.bin\" 0 954437:10:45\nTRACK MODE1_RAW\nDATAFILE \"a.bin\" 0 00:00:10\n", CHDERR_INVALID_DATA,
-					"ERROR: track 2 runs past the last frame a disc can number (line 4)\n" },
 			refusal{ "time.toc", "CD_ROM\nTRACK MODE1_RAW\nDATAFILE \"a.bin\" 0 4294967296\n", CHDERR_INVALID_DATA, "ERROR: time 4294967296 is out of range (line 3)\n" },
-			refusal{ "gap.gdi", "2\n1 0 4 2352 t.raw 0\n2 4294967295 4 2352 t.raw 0\n", CHDERR_INVALID_DATA,
+			refusal{ "gap.gdi", "2\n1 0 4 2352 t.raw 0\n2 2147483647 4 2352 t.raw 0\n", CHDERR_INVALID_DATA,
 					"ERROR: track 2 runs past the last frame a disc can number (line 3)\n" },
 			// track types whose frames have no data size
 			refusal{ "mode2.gdi", "1\n1 0 4 2336 t.raw 0\n", CHDERR_UNSUPPORTED_FORMAT, "ERROR: Unknown track type [4] with 2336-byte frames (line 2)\n" },
@@ -284,6 +283,62 @@ TEST_F(ChdCdTest, DamagedSheetsAreRefused)
 		}
 		EXPECT_EQ(nullptr, view_ptr(cdrom_open(path(c.name).c_str())).get());
 	}
+}
+
+// Every number of every sheet is a whole count of at most 2^31 - 1, as the
+// track metadata writes them back, and a track's frames lie in its file: a
+// number past int, negative or followed by other text, and an index or a
+// length past the file, are refused with the line.
+TEST_F(ChdCdTest, EveryNumberOfASheetIsACountWithinItsFile)
+{
+	sparse("a.bin", 2352 * 20);
+	sparse("t.raw", 2352 * 20);
+	std::string const cue = "FILE \"a.bin\" BINARY\nTRACK 01 MODE1/2352\n";
+	struct refusal { const char *name; std::string contents; std::string output; };
+	for (const refusal &c : {
+			refusal{ "track.cue", "FILE \"a.bin\" BINARY\nTRACK 2147483648 MODE1/2352\nINDEX 01 00:00:00\n", "ERROR: track number 2147483648 is out of range (line 2)\n" },
+			refusal{ "track2.cue", "FILE \"a.bin\" BINARY\nTRACK 4294967297 MODE1/2352\nINDEX 01 00:00:00\n", "ERROR: track number 4294967297 is out of range (line 2)\n" },
+			refusal{ "negative.cue", "FILE \"a.bin\" BINARY\nTRACK -1 MODE1/2352\nINDEX 01 00:00:00\n", "ERROR: track number -1 is out of range (line 2)\n" },
+			refusal{ "text.cue", "FILE \"a.bin\" BINARY\nTRACK 1x MODE1/2352\nINDEX 01 00:00:00\n", "ERROR: track number 1x is out of range (line 2)\n" },
+			refusal{ "index.cue", cue + "INDEX 4294967297 00:00:00\n", "ERROR: index number 4294967297 is out of range (line 3)\n" },
+			refusal{ "frames.cue", cue + "INDEX 01 00:00:2147483648\n", "ERROR: time 00:00:2147483648 is out of range (line 3)\n" },
+			refusal{ "frames2.cue", cue + "INDEX 01 00:00:4294967296\n", "ERROR: time 00:00:4294967296 is out of range (line 3)\n" },
+			refusal{ "total.cue", cue + "INDEX 01 477218:35:23\n", "ERROR: time 477218:35:23 is out of range (line 3)\n" },
+			refusal{ "minus.cue", cue + "INDEX 01 00:-1:00\n", "ERROR: time 00:-1:00 is out of range (line 3)\n" },
+			refusal{ "word.cue", cue + "INDEX 01 soon\n", "ERROR: time soon is out of range (line 3)\n" },
+			refusal{ "four.cue", cue + "INDEX 01 1:2:3:4\n", "ERROR: time 1:2:3:4 is out of range (line 3)\n" },
+			refusal{ "pregap.cue", cue + "PREGAP 2147483648\nINDEX 01 00:00:00\n", "ERROR: time 2147483648 is out of range (line 3)\n" },
+			refusal{ "postgap.cue", cue + "INDEX 01 00:00:00\nPOSTGAP -5\n", "ERROR: time -5 is out of range (line 4)\n" },
+			refusal{ "past.cue", cue + "INDEX 01 00:00:00\nTRACK 02 MODE1/2352\nINDEX 01 2147483647\n",
+					"ERROR: track 1 runs past the end of its file " + path("a.bin") + " (line 3)\n" },
+			refusal{ "after.cue", cue + "INDEX 01 00:00:00\nTRACK 02 MODE1/2352\nINDEX 01 00:00:20\n",
+					"ERROR: track 2 runs past the end of its file " + path("a.bin") + " (line 5)\n" },
+			refusal{ "offset.toc", "CD_ROM\nTRACK MODE1_RAW\nDATAFILE \"a.bin\" #4294967296 00:00:01\n", "ERROR: time 4294967296 is out of range (line 3)\n" },
+			refusal{ "minus.toc", "CD_ROM\nTRACK MODE1_RAW\nDATAFILE \"a.bin\" 0 00:00:-1\n", "ERROR: time 00:00:-1 is out of range (line 3)\n" },
+			refusal{ "start.toc", "CD_ROM\nTRACK MODE1_RAW\nDATAFILE \"a.bin\" 0 00:00:01\nSTART 2147483648\n", "ERROR: time 2147483648 is out of range (line 4)\n" },
+			refusal{ "length.toc", "CD_ROM\nTRACK MODE1_RAW\nDATAFILE \"a.bin\" 0 00:00:21\n",
+					"ERROR: track 1 runs past the end of its file " + path("a.bin") + " (line 3)\n" },
+			refusal{ "late.toc", "CD_ROM\nTRACK MODE1_RAW\nDATAFILE \"a.bin\" 00:00:15 00:00:06\n",
+					"ERROR: track 1 runs past the end of its file " + path("a.bin") + " (line 3)\n" },
+			refusal{ "count.gdi", "2147483648\n", "ERROR: track count 2147483648 is out of range (line 1)\n" },
+			refusal{ "minus.gdi", "-1\n", "ERROR: track count -1 is out of range (line 1)\n" },
+			refusal{ "word.gdi", "1x\n1 0 4 2352 t.raw 0\n", "ERROR: track count 1x is out of range (line 1)\n" },
+			refusal{ "number.gdi", "1\n1x 0 4 2352 t.raw 0\n", "ERROR: track number 1x is out of range (line 2)\n" },
+			refusal{ "first.gdi", "1\n1 2147483648 4 2352 t.raw 0\n", "ERROR: time 2147483648 is out of range (line 2)\n" },
+			refusal{ "type.gdi", "1\n1 0 -4 2352 t.raw 0\n", "ERROR: track type -4 is out of range (line 2)\n" },
+			// 2^32 + 2352, which a 32-bit reading takes for 2352
+			refusal{ "size.gdi", "1\n1 0 0 4294969648 t.raw 0\n", "ERROR: frame size 4294969648 is out of range (line 2)\n" } })
+	{
+		SCOPED_TRACE(c.name);
+		text(c.name, c.contents);
+		EXPECT_EQ(CHDERR_INVALID_DATA, parse(c.name));
+		EXPECT_EQ(c.output, m_output);
+	}
+	// the largest counts are taken where they fit
+	text("fits.cue", cue + "PREGAP 2147483627\nINDEX 01 00:00:00\n");
+	EXPECT_EQ(CHDERR_NONE, parse("fits.cue")) << m_output;
+	text("padded.gdi", " 1 \r\n1 0 4 2352 t.raw 0\n");
+	EXPECT_EQ(CHDERR_NONE, parse("padded.gdi")) << m_output;
 }
 
 // A sheet or a data file that is no regular file, or holds nothing, is said
@@ -383,6 +438,20 @@ TEST_F(ChdCdTest, DamagedNeroImagesAreRefused)
 	write_file(path("past.nrg"), image);
 	EXPECT_EQ(CHDERR_INVALID_DATA, parse("past.nrg"));
 	EXPECT_EQ("ERROR: Track 1 ends past the end of the file\n", m_output);
+	// past 32 bits, which a reading of the low half alone takes for its own end
+	image[track_end + 4] = std::exchange(image[track_end + 3], 1);
+	write_file(path("high.nrg"), image);
+	EXPECT_EQ(CHDERR_INVALID_DATA, parse("high.nrg"));
+	EXPECT_EQ("ERROR: Track 1 ends past the end of the file\n", m_output);
+
+	// track entries past the chunk's own size
+	image[track_end + 3] = 0;
+	std::size_t const size = std::size_t(daox - image.begin()) + 4;
+	image[size + 3] = u8(22 + 41);
+	image[size + 2] = image[size + 1] = image[size] = 0;
+	write_file(path("entries.nrg"), image);
+	EXPECT_EQ(CHDERR_INVALID_DATA, parse("entries.nrg"));
+	EXPECT_EQ("ERROR: DAOX chunk of 63 bytes holds no 1 track entries\n", m_output);
 }
 
 TEST_F(ChdCdTest, TrackTablesAgreeWithCdInfo)
