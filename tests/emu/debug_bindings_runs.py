@@ -17,12 +17,13 @@ they are skipped, saying so.
 """
 import json
 import os
-import shutil
 import socket
 import subprocess
 import sys
-import tempfile
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import debug_run_support  # noqa: E402
 
 # (console line, Lua call on dbg (the CPU's debug), space (its program
 # space) and debugger): each is a value the console refuses
@@ -193,80 +194,54 @@ def lua_rows(rows):
     return "{\n" + "".join("\t{ %s, %s },\n" % (text(a), text(b)) for a, b in rows) + "}"
 
 
-def main():
-    if len(sys.argv) not in (5, 6):
-        print(__doc__)
-        return 2
-    vexo, python, mkset, bios = sys.argv[1:5]
-    gdb_target = os.path.realpath(sys.argv[5]) if (len(sys.argv) == 6) and sys.argv[5] else None
-    vexo = os.path.realpath(vexo)
-    work = tempfile.mkdtemp(prefix="debug_bindings_")
+def runs(vexo, work, extra):
+    gdb_target = os.path.realpath(extra[0]) if extra and extra[0] else None
     failures = []
-    try:
-        made = subprocess.run([python, mkset, vexo, bios, os.path.join(work, "roms"), "coh1002m"],
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        if made.returncode != 0:
-            print("FAIL: the set was not made:\n" + made.stdout.decode(errors="replace"))
-            return 1
-        with open(os.path.join(work, "doors.lua"), "w") as out:
-            out.write("local ROWS = " + lua_rows(BOTH_ROWS) + "\n")
-            out.write("local CONSOLE = {\n" + "".join('\t%s,\n' % json.dumps(line) for line, _ in CONSOLE_ROWS) + "}\n")
-            out.write(SCRIPT)
-        # the machine runs from its first stop, and the script runs once it does
-        with open(os.path.join(work, "go.cmd"), "w") as out:
-            out.write("go\n")
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy")
-        env.pop("DISPLAY", None)
-        env.pop("WAYLAND_DISPLAY", None)
-        result = subprocess.run([vexo, "coh1002m", "-debug", "-video", "none", "-sound", "none", "-rompath", "roms",
-                                 "-seconds_to_run", "5", "-nothrottle", "-noreadconfig", "-skip_gameinfo",
-                                 "-cfg_directory", "cfg", "-nvram_directory", "nvram", "-comment_directory", "comments",
-                                 "-autoboot_script", "doors.lua", "-debugscript", "go.cmd"],
-                                cwd=work, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
-        output = result.stdout.decode(errors="replace")
-        doors = os.path.join(work, "doors.txt")
-        if result.returncode != 0 or not os.path.exists(doors):
-            print("FAIL: exit status %d, %s: %s" % (result.returncode, "the table written" if os.path.exists(doors) else "no table", output[-3000:]))
-            return 1
-        with open(doors) as text:
-            rows = [json.loads(line) for line in text]
-        both = [row for row in rows if len(row) == 7]
-        console_only = [row for row in rows if len(row) == 2]
-        if len(both) != len(BOTH_ROWS) or len(console_only) != len(CONSOLE_ROWS):
-            failures.append("the script wrote %d and %d rows of %d and %d" % (len(both), len(console_only), len(BOTH_ROWS), len(CONSOLE_ROWS)))
-        for (line, call), (_, said, refused, raised, before, after_console, after_call) in zip(BOTH_ROWS, both):
-            if not said:
-                failures.append("%s: the console took it, saying nothing" % line)
-            if not refused:
-                failures.append("%s: the binding %s took it (\"%s\")" % (line, call, raised))
-            elif raised != said:
-                failures.append("%s: the binding %s raised\n    %s\nwhere the console said\n    %s" % (line, call, raised.replace("\n", "\n    "), said.replace("\n", "\n    ")))
-            if after_console != before or after_call != before:
-                failures.append("%s: a refusal changed the points or the focus: %s, then %s, then %s" % (line, before, after_console, after_call))
-        for (line, expected), (_, said) in zip(CONSOLE_ROWS, console_only):
-            if said.split("\n") != expected:
-                failures.append("%s: the console said\n    %s\nnot\n    %s" % (line, said.replace("\n", "\n    "), "\n    ".join(expected)))
-        if os.path.exists(os.path.join(work, "d.txt")):
-            failures.append("a refused dump wrote its file")
+    with open(os.path.join(work, "doors.lua"), "w") as out:
+        out.write("local ROWS = " + lua_rows(BOTH_ROWS) + "\n")
+        out.write("local CONSOLE = {\n" + "".join('\t%s,\n' % json.dumps(line) for line, _ in CONSOLE_ROWS) + "}\n")
+        out.write(SCRIPT)
+    # the machine runs from its first stop, and the script runs once it does
+    with open(os.path.join(work, "go.cmd"), "w") as out:
+        out.write("go\n")
+    status, output = debug_run_support.run_coh1002m(
+        vexo, work, ["-seconds_to_run", "5", "-comment_directory", "comments", "-autoboot_script", "doors.lua",
+                     "-debugscript", "go.cmd"], timeout=300)
+    doors = os.path.join(work, "doors.txt")
+    if status != 0 or not os.path.exists(doors):
+        return ["exit status %d, %s: %s" % (status, "the table written" if os.path.exists(doors) else "no table", output[-3000:])]
+    with open(doors) as text:
+        rows = [json.loads(line) for line in text]
+    both = [row for row in rows if len(row) == 7]
+    console_only = [row for row in rows if len(row) == 2]
+    if len(both) != len(BOTH_ROWS) or len(console_only) != len(CONSOLE_ROWS):
+        failures.append("the script wrote %d and %d rows of %d and %d" % (len(both), len(console_only), len(BOTH_ROWS), len(CONSOLE_ROWS)))
+    for (line, call), (_, said, refused, raised, before, after_console, after_call) in zip(BOTH_ROWS, both):
+        if not said:
+            failures.append("%s: the console took it, saying nothing" % line)
+        if not refused:
+            failures.append("%s: the binding %s took it (\"%s\")" % (line, call, raised))
+        elif raised != said:
+            failures.append("%s: the binding %s raised\n    %s\nwhere the console said\n    %s" % (line, call, raised.replace("\n", "\n    "), said.replace("\n", "\n    ")))
+        if after_console != before or after_call != before:
+            failures.append("%s: a refusal changed the points or the focus: %s, then %s, then %s" % (line, before, after_console, after_call))
+    for (line, expected), (_, said) in zip(CONSOLE_ROWS, console_only):
+        if said.split("\n") != expected:
+            failures.append("%s: the console said\n    %s\nnot\n    %s" % (line, said.replace("\n", "\n    "), "\n    ".join(expected)))
+    if os.path.exists(os.path.join(work, "d.txt")):
+        failures.append("a refused dump wrote its file")
 
-        replies = monitor_replies(gdb_target, work, env) if gdb_target else []
-        if not gdb_target:
-            print("debug bindings runs: no program with the 68020 system, the monitor rows skipped")
-        elif isinstance(replies, str):
-            failures.append("monitor: " + replies)
-        else:
-            for (line, expected), reply in zip(MONITOR_ROWS, replies):
-                if reply != expected:
-                    failures.append("monitor %s: the stub answered %r, not %r" % (line, reply, expected))
-        for failure in failures:
-            print("FAIL: " + failure)
-        if failures:
-            return 1
-        print("debug bindings runs: ok")
-        return 0
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+    replies = monitor_replies(gdb_target, work, debug_run_support.headless_env()) if gdb_target else []
+    if not gdb_target:
+        print("debug bindings runs: no program with the 68020 system, the monitor rows skipped")
+    elif isinstance(replies, str):
+        failures.append("monitor: " + replies)
+    else:
+        for (line, expected), reply in zip(MONITOR_ROWS, replies):
+            if reply != expected:
+                failures.append("monitor %s: the stub answered %r, not %r" % (line, reply, expected))
+    return failures
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(debug_run_support.main(__doc__, "debug bindings runs", runs, most_extra=1))

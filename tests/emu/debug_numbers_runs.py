@@ -23,9 +23,10 @@ import os
 import re
 import shutil
 import stat
-import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import debug_run_support  # noqa: E402
 
 CONSOLE_LUA = """emu.register_stop(function()
 	local log = manager:machine():debugger().consolelog
@@ -279,18 +280,12 @@ class Runner:
         console = os.path.join(self.work, "console.txt")
         if os.path.exists(console):
             os.remove(console)
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy")
-        env.pop("DISPLAY", None)
-        env.pop("WAYLAND_DISPLAY", None)
-        result = subprocess.run([self.vexo, "coh1002m", "-debug", "-video", "none", "-sound", "none", "-rompath", "roms",
-                                 "-seconds_to_run", "2", "-nothrottle", "-noreadconfig", "-skip_gameinfo",
-                                 "-state_directory", "sta", "-cfg_directory", "cfg", "-nvram_directory", "nvram",
-                                 "-comment_directory", "comments", "-autoboot_script", "console.lua", "-debugscript", script],
-                                cwd=self.work, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600)
-        output = result.stdout.decode(errors="replace")
+        status, output = debug_run_support.run_coh1002m(
+            self.vexo, self.work, ["-seconds_to_run", "2", "-state_directory", "sta", "-comment_directory", "comments",
+                                   "-autoboot_script", "console.lua", "-debugscript", script])
         self.output = output
-        if result.returncode != 0:
-            self.failures.append("%s: exit status %d: %s" % (name, result.returncode, output[-2000:]))
+        if status != 0:
+            self.failures.append("%s: exit status %d: %s" % (name, status, output[-2000:]))
             return []
         if not os.path.exists(console):
             self.failures.append("%s: no console written: %s" % (name, output[-2000:]))
@@ -340,121 +335,102 @@ def between(lines, first, last):
     return [line for line in lines[start + 1:lines.index(last, start)] if not line.startswith(">")]
 
 
-def main():
-    if len(sys.argv) != 5:
-        print(__doc__)
-        return 2
-    vexo, python, mkset, bios = sys.argv[1:]
-    vexo = os.path.realpath(vexo)
-    work = tempfile.mkdtemp(prefix="debug_numbers_")
-    try:
-        made = subprocess.run([python, mkset, vexo, bios, os.path.join(work, "roms"), "coh1002m"],
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        if made.returncode != 0:
-            print("FAIL: the set was not made:\n" + made.stdout.decode(errors="replace"))
-            return 1
-        with open(os.path.join(work, "console.lua"), "w") as out:
-            out.write(CONSOLE_LUA)
-        runner = Runner(vexo, work)
+def runs(vexo, work, _):
+    with open(os.path.join(work, "console.lua"), "w") as out:
+        out.write(CONSOLE_LUA)
+    runner = Runner(vexo, work)
 
-        # past the BIOS's first stores: the scratchpad is on
-        lines = runner.run("numbers", NUMBER_ROWS, prelude=["step 3"])
-        if any(line.startswith("Hotspot @") for line in between(lines, "5555", "6666")):
-            runner.failures.append("numbers: the debugger's own reads were counted as hotspots")
+    # past the BIOS's first stores: the scratchpad is on
+    lines = runner.run("numbers", NUMBER_ROWS, prelude=["step 3"])
+    if any(line.startswith("Hotspot @") for line in between(lines, "5555", "6666")):
+        runner.failures.append("numbers: the debugger's own reads were counted as hotspots")
 
-        lines = runner.run("ranges", RANGE_ROWS)
-        if lines:
-            history = between(lines, "1111", "2222")
-            # the instructions run: the three up to the store, then three steps
-            if not 1 <= len(history) <= 8 or any(not re.match(r"^BFC00[0-9A-F]{3}: ", line) for line in history):
-                runner.failures.append("ranges: history shows more than was run:\n    " + "\n    ".join(history))
-            for refused in ("d0.txt", "d1.txt", "s0.bin", "s1.bin", "a1.txt"):
-                if os.path.exists(os.path.join(work, refused)):
-                    runner.failures.append("ranges: a refused range wrote " + refused)
-            if os.path.getsize(os.path.join(work, "s2.bin")) != 16:
-                runner.failures.append("ranges: the save of 10 bytes up to BFC0000F is not 16 bytes long")
+    lines = runner.run("ranges", RANGE_ROWS)
+    if lines:
+        history = between(lines, "1111", "2222")
+        # the instructions run: the three up to the store, then three steps
+        if not 1 <= len(history) <= 8 or any(not re.match(r"^BFC00[0-9A-F]{3}: ", line) for line in history):
+            runner.failures.append("ranges: history shows more than was run:\n    " + "\n    ".join(history))
+        for refused in ("d0.txt", "d1.txt", "s0.bin", "s1.bin", "a1.txt"):
+            if os.path.exists(os.path.join(work, refused)):
+                runner.failures.append("ranges: a refused range wrote " + refused)
+        if os.path.getsize(os.path.join(work, "s2.bin")) != 16:
+            runner.failures.append("ranges: the save of 10 bytes up to BFC0000F is not 16 bytes long")
 
-        lines = runner.run("cheats", CHEAT_ROWS, prelude=["step 3"])
-        if lines:
-            # no wide candidate crosses the end of the RAM entry it lies in
-            searched = [line for line in between(lines, "3333", "4444") if line.startswith("Searching") or "cheat initialized" in line]
-            regions = [re.match(r"^Searching RAM at ([0-9A-F]+)-([0-9A-F]+)$", line) for line in searched]
-            total = re.match(r"^(\d+) cheat initialized", searched[-1]) if searched else None
-            if not total or not all(regions[:-1]):
-                runner.failures.append("cheats: the uq search says not what it covers:\n    " + "\n    ".join(searched))
-            else:
-                whole = sum((int(r.group(2), 16) - int(r.group(1), 16) + 1) // 8 for r in regions[:-1])
-                if whole != int(total.group(1)):
-                    runner.failures.append("cheats: %s uq candidates where the regions hold %d whole ones" % (total.group(1), whole))
-
-        comments = os.path.join(work, "comments")
-        os.makedirs(comments)
-        with open(os.path.join(comments, "coh1002m.cmt"), "w") as out:
-            out.write(comment_file())
-        runner.run("comments", [])
-        kept = [name for name in os.listdir(comments) if name != "coh1002m.cmt"]
-        if len(kept) != 1:
-            runner.failures.append("comments: the file with refused addresses was not kept aside: %s" % os.listdir(comments))
+    lines = runner.run("cheats", CHEAT_ROWS, prelude=["step 3"])
+    if lines:
+        # no wide candidate crosses the end of the RAM entry it lies in
+        searched = [line for line in between(lines, "3333", "4444") if line.startswith("Searching") or "cheat initialized" in line]
+        regions = [re.match(r"^Searching RAM at ([0-9A-F]+)-([0-9A-F]+)$", line) for line in searched]
+        total = re.match(r"^(\d+) cheat initialized", searched[-1]) if searched else None
+        if not total or not all(regions[:-1]):
+            runner.failures.append("cheats: the uq search says not what it covers:\n    " + "\n    ".join(searched))
         else:
-            with open(os.path.join(comments, kept[0])) as text:
-                if text.read() != comment_file():
-                    runner.failures.append("comments: the file kept aside is not the one the run found")
-        refused = [line for line in runner.output.split("\n") if line.startswith("Comment at line")]
-        wanted = ['Comment at line %d for CPU \':maincpu\': address "%s" is not one of its code (0 to FFFFFFFF)' % (5 + i, text)
-                  for i, (text, address) in enumerate(COMMENT_ADDRESSES) if not address]
-        if refused != wanted:
-            runner.failures.append("comments: the refusals were\n    %s\nnot\n    %s" % ("\n    ".join(refused), "\n    ".join(wanted)))
-        written = os.path.join(comments, "coh1002m.cmt")
-        if os.path.exists(written):
-            with open(written) as text:
-                saved = re.findall(r'address="(-?\d+)"', text.read())
-            # the set holds one comment per address and code; the exit writes them signed
-            if sorted(saved) != sorted(["-1", "-2147483648", "-1077936128"]):
-                runner.failures.append("comments: the exit wrote the addresses %s" % saved)
-        else:
-            runner.failures.append("comments: the exit wrote no comment file")
-        shutil.rmtree(comments)
+            whole = sum((int(r.group(2), 16) - int(r.group(1), 16) + 1) // 8 for r in regions[:-1])
+            if whole != int(total.group(1)):
+                runner.failures.append("cheats: %s uq candidates where the regions hold %d whole ones" % (total.group(1), whole))
 
-        runner.run("undo", undo_rows(), prelude=["step 3"])
-        runner.run("files", FILE_ROWS)
+    comments = os.path.join(work, "comments")
+    os.makedirs(comments)
+    with open(os.path.join(comments, "coh1002m.cmt"), "w") as out:
+        out.write(comment_file())
+    runner.run("comments", [])
+    kept = [name for name in os.listdir(comments) if name != "coh1002m.cmt"]
+    if len(kept) != 1:
+        runner.failures.append("comments: the file with refused addresses was not kept aside: %s" % os.listdir(comments))
+    else:
+        with open(os.path.join(comments, kept[0])) as text:
+            if text.read() != comment_file():
+                runner.failures.append("comments: the file kept aside is not the one the run found")
+    refused = [line for line in runner.output.split("\n") if line.startswith("Comment at line")]
+    wanted = ['Comment at line %d for CPU \':maincpu\': address "%s" is not one of its code (0 to FFFFFFFF)' % (5 + i, text)
+              for i, (text, address) in enumerate(COMMENT_ADDRESSES) if not address]
+    if refused != wanted:
+        runner.failures.append("comments: the refusals were\n    %s\nnot\n    %s" % ("\n    ".join(refused), "\n    ".join(wanted)))
+    written = os.path.join(comments, "coh1002m.cmt")
+    if os.path.exists(written):
+        with open(written) as text:
+            saved = re.findall(r'address="(-?\d+)"', text.read())
+        # the set holds one comment per address and code; the exit writes them signed
+        if sorted(saved) != sorted(["-1", "-2147483648", "-1077936128"]):
+            runner.failures.append("comments: the exit wrote the addresses %s" % saved)
+    else:
+        runner.failures.append("comments: the exit wrote no comment file")
+    shutil.rmtree(comments)
 
-        with open(os.path.join(work, "quoted.cmd"), "w") as out:
-            out.write(QUOTED_SCRIPT)
-        runner.run("grammar", GRAMMAR_ROWS)
-        lines = runner.run("linear", linear_script())
-        if lines:
-            times = [os.stat(os.path.join(work, "mark%d.bin" % i)).st_mtime for i in range(7)]
-            added = LINEAR_LARGE / LINEAR_SMALL
-            saved = (LINEAR_LARGE + LINEAR_SMALL) / LINEAR_SMALL
-            for what, ratio, small, large in (("bpset", added, times[1] - times[0], times[2] - times[1]),
-                                              ("comadd", added, times[3] - times[2], times[5] - times[4]),
-                                              ("comsave", saved, times[4] - times[3], times[6] - times[5])):
-                # twice the work's own proportion, over a floor for a stretch too short to time
-                if large > 2 * ratio * max(small, 0.05):
-                    runner.failures.append("linear: %d %s lines took %.2f s where %d took %.2f s"
-                                           % (LINEAR_LARGE, what, large, LINEAR_SMALL, small))
+    runner.run("undo", undo_rows(), prelude=["step 3"])
+    runner.run("files", FILE_ROWS)
 
-        # a device node where the state goes stays a device, and the console says why
-        if os.geteuid() == 0:
-            node = os.path.join(work, "sta", "coh1002m", "node.sta")
-            os.makedirs(os.path.dirname(node), exist_ok=True)
-            os.mknod(node, stat.S_IFCHR | 0o600, os.makedev(1, 3))
-            runner.run("node", [("statesave node", ["Error replacing ...node.sta: it is not a regular file (a character device)",
-                                                    "State save attempted.  Please refer to window message popup for results."])])
-            if not stat.S_ISCHR(os.lstat(node).st_mode):
-                runner.failures.append("node: the device node is no longer a device")
-        else:
-            print("debug numbers runs: the device node case needs root, skipped")
+    with open(os.path.join(work, "quoted.cmd"), "w") as out:
+        out.write(QUOTED_SCRIPT)
+    runner.run("grammar", GRAMMAR_ROWS)
+    lines = runner.run("linear", linear_script())
+    if lines:
+        times = [os.stat(os.path.join(work, "mark%d.bin" % i)).st_mtime for i in range(7)]
+        added = LINEAR_LARGE / LINEAR_SMALL
+        saved = (LINEAR_LARGE + LINEAR_SMALL) / LINEAR_SMALL
+        for what, ratio, small, large in (("bpset", added, times[1] - times[0], times[2] - times[1]),
+                                          ("comadd", added, times[3] - times[2], times[5] - times[4]),
+                                          ("comsave", saved, times[4] - times[3], times[6] - times[5])):
+            # twice the work's own proportion, over a floor for a stretch too short to time
+            if large > 2 * ratio * max(small, 0.05):
+                runner.failures.append("linear: %d %s lines took %.2f s where %d took %.2f s"
+                                       % (LINEAR_LARGE, what, large, LINEAR_SMALL, small))
 
-        for failure in runner.failures:
-            print("FAIL: " + failure)
-        if runner.failures:
-            return 1
-        print("debug numbers runs: ok")
-        return 0
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+    # a device node where the state goes stays a device, and the console says why
+    if os.geteuid() == 0:
+        node = os.path.join(work, "sta", "coh1002m", "node.sta")
+        os.makedirs(os.path.dirname(node), exist_ok=True)
+        os.mknod(node, stat.S_IFCHR | 0o600, os.makedev(1, 3))
+        runner.run("node", [("statesave node", ["Error replacing ...node.sta: it is not a regular file (a character device)",
+                                                "State save attempted.  Please refer to window message popup for results."])])
+        if not stat.S_ISCHR(os.lstat(node).st_mode):
+            runner.failures.append("node: the device node is no longer a device")
+    else:
+        print("debug numbers runs: the device node case needs root, skipped")
+
+    return runner.failures
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(debug_run_support.main(__doc__, "debug numbers runs", runs))

@@ -84,7 +84,8 @@ emu.register_stop(function()
 end)
 LUA
 
-# zn SYSTEM NAME [OPTION...]: runs NAME.cmd on the system for two seconds;
+# zn SYSTEM NAME [OPTION...]: runs NAME.cmd on the system for two seconds
+# at most (a script whose cases are over runs on a frame, "gv", and quits);
 # its console goes to NAME.txt, its output to NAME.out
 zn() {
   local system=$1 name=$2
@@ -136,7 +137,8 @@ step
 print pc
 rewind
 bpclear
-go
+gv
+quit
 CMD
 zn coh1002m state
 in_order state "Breakpoint 1 set" "Stopped at breakpoint 1" "$saved" BFC00720 BFC00724 "$loaded" BFC00720 BFC00724 "$no_rewind"
@@ -147,7 +149,8 @@ cat > resume.cmd <<'CMD'
 print pc
 step
 print pc
-go
+gv
+quit
 CMD
 zn coh1002m resume -state st1
 in_order resume BFC00720 BFC00724
@@ -166,7 +169,8 @@ rpset 1,{rpclear 1}
 go
 wplist
 rplist
-go
+gv
+quit
 CMD
 zn coh1002m points
 in_order points "line too long (at most 4095 characters)" "Watchpoint 1 set" "Watchpoint 1 cleared" "Stopped at watchpoint 1 writing ..." \
@@ -185,7 +189,8 @@ step
 print pc
 rewind
 print pc
-go
+gv
+quit
 CMD
 zn coh1000c rewind -rewind
 in_order rewind "$nothing_kept" BFC00000 BFC00008 BFC00004
@@ -196,7 +201,8 @@ over
 print pc
 rewind
 print pc
-go
+gv
+quit
 CMD
 zn coh1000c rewind_over -rewind
 in_order rewind_over BFC00008 BFC00004
@@ -221,7 +227,8 @@ rewind
 print pc
 rewind
 print pc
-go
+gv
+quit
 CMD
 zn coh1000c rewind_timeline -rewind
 pcs=$(grep -E '^[0-9A-F]{8}$' rewind_timeline.txt | tr '\n' ' ')
@@ -242,7 +249,8 @@ go
 out
 print pc
 bpclear
-go
+gv
+quit
 CMD
 zn coh1002m out
 in_order out "Stopped at breakpoint 1" BFC00720
@@ -252,7 +260,8 @@ in_order out "Stopped at breakpoint 1" BFC00720
 cat > gint.cmd <<'CMD'
 gint
 print pc
-go
+gv
+quit
 CMD
 zn coh1002m gint
 in_order gint "Stopped on interrupt (CPU ':maincpu', IRQ 0)" BFC00180
@@ -260,7 +269,8 @@ in_order gint "Stopped on interrupt (CPU ':maincpu', IRQ 0)" BFC00180
 cat > gex.cmd <<'CMD'
 gex
 print pc
-go
+gv
+quit
 CMD
 zn coh1002m gex
 in_order gex "Stopped on exception (CPU ':maincpu', exception 0)" BFC00180
@@ -376,19 +386,59 @@ done
 
 # A hard reset from the script makes a new machine that does not run the
 # script again: it stops at its start for the user, where the script would
-# start it over for ever. Each start warns of the set's missing dump.
+# start it over for ever. Each start warns of the set's missing dump. A Lua
+# script (its state kept from start to start) sources a line at the second
+# machine's first stop; sourced last, it runs before any script that
+# machine was given: once the Lua script has been called a few times after
+# that line with no hard reset pending, the machine has passed where a
+# third start would come, and the Lua script ends the run.
+cat > second_start.lua <<'LUA'
+starts = (starts or 0) + 1
+if starts == 2 then
+	local sourced, after = false, 0
+	emu.register_periodic(function()
+		local machine = manager:machine()
+		local debugger = machine:debugger()
+		if starts ~= 2 or not debugger or debugger.execution_state ~= "stop" then
+			return
+		end
+		if not sourced then
+			sourced = true
+			debugger:command("source past_start.cmd")
+			return
+		end
+		-- a console command's redraw calls the script too: a few calls, so
+		-- that the rest of the pass the line ran in is over
+		local log = debugger.consolelog
+		if log[#log] ~= "past the start" or machine.hard_reset_pending or machine.exit_pending then
+			return
+		end
+		after = after + 1
+		if after == 3 then
+			local file = io.open("past_start.txt", "w")
+			file:write("past the start\n")
+			file:close()
+			machine:exit()
+		end
+	end)
+end
+LUA
+printf 'printf "past the start"\n' > past_start.cmd
 printf 'hardreset\n' > hardreset.cmd
 QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy "$vexo" coh1002m -debug -video none -sound none -rompath roms \
-  -nothrottle -noreadconfig -skip_gameinfo -cfg_directory cfg -nvram_directory nvram -debugscript hardreset.cmd > hardreset.out 2>&1 &
+  -nothrottle -noreadconfig -skip_gameinfo -cfg_directory cfg -nvram_directory nvram -autoboot_script second_start.lua \
+  -debugscript hardreset.cmd > hardreset.out 2>&1 &
 pid=$!
 starts() { grep -c "might not run correctly" hardreset.out; }
-for _ in $(seq 1200); do [ "$(starts)" -ge 2 ] && break; sleep 0.1; done
-# a third start comes within a second when the script runs again
-sleep 5
+for _ in $(seq 1200); do
+  [ -s past_start.txt ] || [ "$(starts)" -ge 3 ] || ! kill -0 $pid 2>/dev/null && break
+  sleep 0.1
+done
 count=$(starts)
-kill -TERM $pid
+kill -TERM $pid 2>/dev/null
 wait $pid
 [ "$count" -eq 2 ] || fail "hardreset: $count machine starts where the reset makes one more"
+[ -s past_start.txt ] || fail "hardreset: the second machine never stood at its start past its first pass: $(tail -n 5 hardreset.out)"
 
 # One file, one writer: a second trace, or a save, into the file a trace
 # writes (by any name of it) is refused until that trace ends. A comment file

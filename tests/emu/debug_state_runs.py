@@ -1,23 +1,26 @@
 #!/usr/bin/env python3
-"""Rewinds and loads in the debugger as a user makes them: command scripts
+"""Rewinds and loads in the debugger as a user makes them: a command script
 run with "-debug -debugscript FILE" on coh1002m over the test BIOS. A state
 saved right after a rewind (after one step, after 500, and twice over) or a
 load ("sl", a script's buffer_load of a state it took, a script's scheduled
 load, which is the one the UI asks for) must be the state it names, save item by
-save item, and twenty frames later the machine must be where a run that never
-went back is; so must a new process that starts from the state with
-"-state". The items are named from the machine's own list, which a Lua
-script writes at the exit; the same script takes and loads states when the
-console prints the line that asks for it.
+save item, and twenty frames later the machine must be where the run was
+twenty frames after that state before it ever went back; so must a new
+process that starts from the state with "-state". One run makes every case
+in turn, each going back to that state with "sl" before its own (that load
+being one of the cases). The items are named from the machine's own list,
+which a Lua script writes at the exit; the same script takes and loads
+states when the console prints the line that asks for it.
 
     debug_state_runs.py PROGRAM PYTHON MKSET BIOS_DIR
 """
 import os
 import shutil
-import subprocess
 import sys
-import tempfile
 import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import debug_run_support  # noqa: E402
 
 # every save item's size, in the order a state body holds them
 LAYOUT_LUA = """emu.register_stop(function()
@@ -63,9 +66,14 @@ end)
 """
 
 START = ["gv"] * 37 + ["ss a"]
-LATER = ["gv"] * 20 + ["ss z"]
 
-# (name, the lines after the start, the states that must be "a")
+
+def later(name):
+    return ["gv"] * 20 + ["ss %s_z" % name]
+
+
+# (name, the lines after the start, the states that must be "a"); the states
+# a case saves are named after it
 CASES = [
     ("plain", [], []),
     ("rewind", ["step 1", "rewind", "ss b"], ["b"]),
@@ -79,37 +87,35 @@ CASES = [
 ]
 
 
-class Runner:
-    def __init__(self, vexo, work):
-        self.vexo = vexo
-        self.work = work
-        self.failures = []
+def script():
+    """every case in turn: the first, which never goes back, from the start's
+    state as the run reaches it, each other one from that state loaded"""
+    lines = list(START)
+    for index, (name, middle, _) in enumerate(CASES):
+        if index:
+            lines.append("sl a")
+        lines += [("ss %s_" % name) + line[3:] if line.startswith("ss ") else line for line in middle]
+        lines += later(name)
+    return lines
 
-    def run(self, name, lines, extra=()):
-        folder = os.path.join(self.work, name)
-        os.makedirs(folder)
-        os.symlink(os.path.join(self.work, "roms"), os.path.join(folder, "roms"))
-        shutil.copy(os.path.join(self.work, "layout.lua"), folder)
-        with open(os.path.join(folder, "run.cmd"), "w") as out:
-            out.write("\n".join(lines + ["quit"]) + "\n")
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy")
-        env.pop("DISPLAY", None)
-        env.pop("WAYLAND_DISPLAY", None)
-        result = subprocess.run([self.vexo, "coh1002m", "-debug", "-video", "none", "-sound", "none", "-rompath", "roms",
-                                 "-nothrottle", "-noreadconfig", "-skip_gameinfo", "-rewind", "-state_directory", "sta",
-                                 "-cfg_directory", "cfg", "-nvram_directory", "nvram", "-autoboot_script", "layout.lua",
-                                 "-debugscript", "run.cmd"] + list(extra),
-                                cwd=folder, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600)
-        output = result.stdout.decode(errors="replace")
-        if result.returncode != 0:
-            self.failures.append("%s: exit status %d: %s" % (name, result.returncode, output[-2000:]))
-            return None
-        # a script that failed took or loaded nothing
-        for line in output.splitlines():
-            if "[LUA ERROR]" in line:
-                self.failures.append("%s: %s" % (name, line))
-                return None
-        return folder
+
+def run(vexo, work, name, lines, extra=()):
+    """the folder of a run of the lines, or the failure's text"""
+    folder = os.path.join(work, name)
+    os.makedirs(folder)
+    os.symlink(os.path.join(work, "roms"), os.path.join(folder, "roms"))
+    shutil.copy(os.path.join(work, "layout.lua"), folder)
+    with open(os.path.join(folder, "run.cmd"), "w") as out:
+        out.write("\n".join(lines + ["quit"]) + "\n")
+    status, output = debug_run_support.run_coh1002m(
+        vexo, folder, ["-rewind", "-state_directory", "sta", "-autoboot_script", "layout.lua", "-debugscript", "run.cmd"] + list(extra))
+    if status != 0:
+        return "%s: exit status %d: %s" % (name, status, output[-2000:])
+    # a script that failed took or loaded nothing
+    for line in output.splitlines():
+        if "[LUA ERROR]" in line:
+            return "%s: %s" % (name, line)
+    return folder
 
 
 def layout(folder):
@@ -136,57 +142,30 @@ def differing(items, first, second):
     return [name for offset, size, name in items if first[offset:offset + size] != second[offset:offset + size]]
 
 
-def main():
-    if len(sys.argv) != 5:
-        print(__doc__)
-        return 2
-    vexo, python, mkset, bios = sys.argv[1:]
-    vexo = os.path.realpath(vexo)
-    work = tempfile.mkdtemp(prefix="debug_state_")
-    try:
-        made = subprocess.run([python, mkset, vexo, bios, os.path.join(work, "roms"), "coh1002m"],
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        if made.returncode != 0:
-            print("FAIL: the set was not made:\n" + made.stdout.decode(errors="replace"))
-            return 1
-        with open(os.path.join(work, "layout.lua"), "w") as out:
-            out.write(LAYOUT_LUA)
-        runner = Runner(vexo, work)
-
-        folders = {}
-        for name, middle, same_as_start in CASES:
-            folder = runner.run(name, START + middle + LATER)
-            if not folder:
-                continue
-            folders[name] = folder
-            items = layout(folder)
-            start = body(folder, "a")
-            for state in same_as_start:
-                for item in differing(items, start, body(folder, state)):
-                    runner.failures.append("%s: state %s, saved where it landed, differs from a in %s" % (name, state, item))
-        if "plain" in folders:
-            plain = folders["plain"]
-            items = layout(plain)
-            end = body(plain, "z")
-            # a new process from the state the plain run saved
-            fresh = runner.run("state", LATER, ["-state", os.path.join(plain, "sta", "coh1002m", "a.sta")])
-            if fresh:
-                folders["state"] = fresh
-            for name, folder in folders.items():
-                if name == "plain":
-                    continue
-                for item in differing(items, end, body(folder, "z")):
-                    runner.failures.append("%s: twenty frames on, %s differs from the run that never went back" % (name, item))
-
-        for failure in runner.failures:
-            print("FAIL: " + failure)
-        if runner.failures:
-            return 1
-        print("debug state runs: ok")
-        return 0
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+def runs(vexo, work, _):
+    with open(os.path.join(work, "layout.lua"), "w") as out:
+        out.write(LAYOUT_LUA)
+    folder = run(vexo, work, "cases", script())
+    if not folder.startswith(work):
+        return [folder]
+    failures = []
+    items = layout(folder)
+    start = body(folder, "a")
+    end = body(folder, "plain_z")
+    for name, _, same_as_start in CASES:
+        for state in same_as_start:
+            for item in differing(items, start, body(folder, "%s_%s" % (name, state))):
+                failures.append("%s: state %s, saved where it landed, differs from a in %s" % (name, state, item))
+        for item in differing(items, end, body(folder, name + "_z")):
+            failures.append("%s: twenty frames on, %s differs from the run that never went back" % (name, item))
+    # a new process from the state the run saved at its start
+    fresh = run(vexo, work, "state", later("state"), ["-state", os.path.join(folder, "sta", "coh1002m", "a.sta")])
+    if not fresh.startswith(work):
+        return failures + [fresh]
+    for item in differing(items, end, body(fresh, "state_z")):
+        failures.append("state: twenty frames on, %s differs from the run that never went back" % item)
+    return failures
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(debug_run_support.main(__doc__, "debug state runs", runs))
