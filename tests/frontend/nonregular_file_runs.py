@@ -6,9 +6,10 @@ test set.
 names: a FIFO, a character device (made with mknod in the run's own folder;
 those rows are skipped, saying so, when that is not permitted), a folder, a
 link in a loop and a dangling link, given to every file option that opens a
-file and to the debugger's and a script's file commands. Each run ends by
-itself (or SIGTERM ends it within a second), says what the thing is where
-it refuses it, and leaves it as it was.
+file and to the debugger's and a script's file commands, on the empty
+system where the front-end opens the file and on coh1002m where the system
+does. Each run ends by itself (or SIGTERM ends it within a second), says
+what the thing is where it refuses it, and leaves it as it was.
 
 limit: the writers under a file-size limit: the run is not ended by SIGXFSZ,
 each says "File too large", and no temporary file is left.
@@ -60,6 +61,10 @@ OPTIONS = (
 )
 # where the thing stands for the rows that name a folder
 PLACES = {'final_snapshot': 'snap/coh1002m/final.png', 'cfg': 'cfg/coh1002m.cfg'}
+# the rows whose file only a system that runs opens (its sound, its screen's
+# last frame, its settings, its memory for the debugger's commands); the
+# others' files are the front-end's, opened alike on the empty system
+ON_THE_SET = {'wavwrite', 'final_snapshot', 'cfg', 'debugger'}
 
 DEBUG_COMMANDS = ('save {thing},0,10', 'dump {thing},0,10', 'dasm {thing},0,10', 'trace {thing}', 'trace off',
                   'memdump {thing}', 'load {thing},0', 'dumpkbd {thing}')
@@ -123,12 +128,12 @@ class Runner:
     def __init__(self, program, env, work):
         self.program, self.env, self.work = program, env, work
 
-    def run(self, folder, args, limit=None):
+    def run(self, folder, args, limit=None, system='coh1002m'):
         """status, output and whether SIGTERM was needed, None when even that failed"""
         def limited():
             if limit:
                 resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
-        command = [self.program, 'coh1002m', '-rompath', os.path.join(self.work, 'roms'), '-sound', 'none',
+        command = [self.program, system, '-rompath', os.path.join(self.work, 'roms'), '-sound', 'none',
                    '-video', 'none', '-nothrottle', '-seconds_to_run', '1'] + args
         proc = subprocess.Popen(command, cwd=folder, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                 preexec_fn=limited)
@@ -172,7 +177,7 @@ def names(runner, work, kinds):
             with open(os.path.join(run, 'script.lua'), 'w') as f:
                 f.write(SCRIPT.replace('{thing}', thing))
         args = [a.format(thing=thing, run=run) for a in args]
-        status, output, signalled = runner.run(run, args)
+        status, output, signalled = runner.run(run, args, system='coh1002m' if name in ON_THE_SET else '___empty')
         problems = []
         label = '%s %s' % (name, kind)
         if status is None:
