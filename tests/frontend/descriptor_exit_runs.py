@@ -97,18 +97,19 @@ def free_port():
         return s.getsockname()[1]
 
 
-def http_answer(port):
-    """the status line the server answers GET / with, or what went wrong"""
+def first_line(port, end, request=b''):
+    """the first line (up to end) a server on port sends, after the request
+    when one is given, or what went wrong"""
     try:
         with socket.create_connection(('127.0.0.1', port), timeout=20) as s:
-            s.sendall(b'GET / HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n')
+            s.sendall(request)
             data = b''
-            while b'\r\n' not in data:
+            while end not in data:
                 got = s.recv(4096)
                 if not got:
                     break
                 data += got
-            return data.split(b'\r\n')[0].decode('latin-1') if data else 'closed unanswered'
+            return data.split(end)[0].decode('latin-1') if data else 'closed unanswered'
     except OSError as error:
         return 'failed: %s' % error
 
@@ -116,21 +117,6 @@ def http_answer(port):
 # the run whose output server is asked too (its port is fixed: one at a time)
 OUTPUT_CASE = ('temporary files', 1024)
 OUTPUT_PORT = 8000
-
-
-def output_answer():
-    """the first line the output server sends, or what went wrong"""
-    try:
-        with socket.create_connection(('127.0.0.1', OUTPUT_PORT), timeout=20) as s:
-            data = b''
-            while b'\r' not in data:
-                got = s.recv(4096)
-                if not got:
-                    break
-                data += got
-            return data.split(b'\r')[0].decode('latin-1') if data else 'closed unanswered'
-    except OSError as error:
-        return 'failed: %s' % error
 
 
 def main(argv):
@@ -161,7 +147,7 @@ def main(argv):
             out = open(os.path.join(folder, 'out.txt'), 'w')
             proc = subprocess.Popen(
                 [program, 'coh1002m', '-rompath', roms, '-sound', 'none', '-video', 'none', '-nothrottle',
-                 '-seconds_to_run', '2', '-autoboot_delay', '0', '-autoboot_script', 'hold.lua',
+                 '-seconds_to_run', '1', '-autoboot_delay', '0', '-autoboot_script', 'hold.lua',
                  '-http', '-http_port', str(port), '-http_root', 'http']
                 + (['-output', 'network'] if kind_limit == OUTPUT_CASE else []),
                 cwd=folder, env=env, stdout=out, stderr=subprocess.STDOUT,
@@ -178,9 +164,10 @@ def main(argv):
                 time.sleep(0.05)
             outputs = None
             if held:
-                answer = http_answer(port)
+                # the status line the server answers GET / with
+                answer = first_line(port, b'\r\n', b'GET / HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n')
                 if kind_limit == OUTPUT_CASE:
-                    outputs = output_answer()
+                    outputs = first_line(OUTPUT_PORT, b'\r')
             open(os.path.join(folder, 'answered'), 'w').close()
             try:
                 status = proc.wait(timeout=max(1, deadline - time.monotonic()))
