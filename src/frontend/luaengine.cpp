@@ -69,6 +69,9 @@ constexpr const char MENU_POPULATE_PREFIX[] = "menu_pop_";
 
 constexpr const char NO_MACHINE[] = "no machine is running";
 
+// far past any script written by hand; a larger file is no script to run
+constexpr std::size_t SCRIPT_BYTES_MAX = 64 << 20;
+
 using luaengine_bind::engine_of;
 using luaengine_bind::machine_of;
 using luaengine_bind::print_script_error;
@@ -581,9 +584,12 @@ void lua_engine::run(int load_status, const char *file)
 void lua_engine::load_script(const char *filename)
 {
 	std::string bytes;
-	if (!osd_file::read_whole(filename, bytes))
+	if (!osd_file::read_whole(filename, bytes, 0, SCRIPT_BYTES_MAX))
 	{
-		osd_printf_error("[LUA ERROR] cannot read %s: %s\n", filename, osd_open_failure_reason(filename, errno));
+		if (errno == EFBIG)
+			osd_printf_error("[LUA ERROR] cannot read %s: it is larger than %u bytes\n", filename, unsigned(SCRIPT_BYTES_MAX));
+		else
+			osd_printf_error("[LUA ERROR] cannot read %s: %s\n", filename, osd_open_failure_reason(filename, errno));
 		return;
 	}
 	// a script saved as UTF-16 runs as the same text in UTF-8; a byte-order

@@ -23,6 +23,8 @@ namespace {
 constexpr int PLUGIN_INI_PRIORITY = 100;
 // deeper documents are refused before the parser, which recurses, sees them
 constexpr int MAX_NESTING = 100;
+// a description of a few names and a version; anything near this is no plugin's
+constexpr std::size_t PLUGIN_JSON_BYTES_MAX = 1 << 20;
 
 // a member of "plugin" that must hold a string; null when it is missing or not one
 const rapidjson::Value *string_member(const rapidjson::Value &object, const char *name)
@@ -146,9 +148,11 @@ bool plugin_options::load_plugin(const std::string &path)
 {
 	// a FIFO would keep the start waiting for a writer that never comes
 	std::string text;
-	if (!osd_file::read_whole(path, text))
+	if (!osd_file::read_whole(path, text, 0, PLUGIN_JSON_BYTES_MAX))
 	{
-		if ((errno == ENXIO) || (errno == EISDIR))
+		if (errno == EFBIG)
+			osd_printf_error("Bad plugin definition file %s: it is larger than %u bytes and is not read\n", path, unsigned(PLUGIN_JSON_BYTES_MAX));
+		else if ((errno == ENXIO) || (errno == EISDIR))
 			osd_printf_error("Bad plugin definition file %s: it is not a regular file\n", path);
 		else
 			osd_printf_error("Bad plugin definition file %s: %s\n", path, std::strerror(errno));

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -59,7 +60,8 @@ public:
 	static std::FILE *open_stream(const std::string &path, const char *mode, u32 flags = 0, bool *created = nullptr);
 	// The whole of a plain file, opened as open_stream opens one and read to
 	// its end; false, text empty and errno at the reason, on any failure.
-	static bool read_whole(const std::string &path, std::string &text, u32 flags = 0);
+	// A file of more than limit bytes is refused with EFBIG, unread.
+	static bool read_whole(const std::string &path, std::string &text, u32 flags = 0, std::size_t limit = SIZE_MAX);
 	// Deletes path only while it still names the regular file stream has
 	// open: for a writer that made it and could not finish it.
 	static bool remove_stream_file(const std::string &path, std::FILE *stream);

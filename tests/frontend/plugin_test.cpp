@@ -96,6 +96,20 @@ TEST(PluginDescriptions, bad_files_are_reported_and_skipped)
 	}
 }
 
+// refused by its size, before anything is read: the file is sparse
+TEST(PluginDescriptions, a_description_past_a_mebibyte_is_refused_unread)
+{
+	vexo_test::temp_dir folder("plugbig");
+	write_description(folder.path(), plugin_json("p"));
+	std::filesystem::resize_file(folder / "plugin.json", std::uintmax_t(1) << 30);
+	plugin_options plugins;
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+	EXPECT_FALSE(plugins.load_plugin(folder / "plugin.json"));
+	EXPECT_TRUE(plugins.plugins().empty());
+	EXPECT_EQ(util::string_format("Bad plugin definition file %s: it is larger than 1048576 bytes and is not read\n", folder / "plugin.json"),
+			capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+}
+
 // the names of the INI and the options are one plugin each: a second
 // description of a name is refused, naming both files
 TEST(PluginDescriptions, a_name_taken_is_refused)

@@ -114,6 +114,39 @@ TEST_F(OsdFilePlain, WriteReadPositionalAndTruncate)
 	EXPECT_EQ(0u, size);
 }
 
+// a file past the limit is refused by its size, unread; a device that
+// never ends is refused when it passes the limit
+TEST_F(OsdFilePlain, ReadWholeRefusesWhatPassesItsLimit)
+{
+	std::string text;
+	{
+		osd_file::ptr file;
+		u64 size = 0;
+		ASSERT_EQ(error::NONE, osd_file::open(m_dir / "big", OPEN_FLAG_WRITE | OPEN_FLAG_CREATE, file, size));
+		ASSERT_EQ(error::NONE, file->truncate(u64(1) << 30));
+	}
+	errno = 0;
+	EXPECT_FALSE(osd_file::read_whole(m_dir / "big", text, 0, 4096));
+	EXPECT_EQ(EFBIG, errno);
+	EXPECT_TRUE(text.empty());
+
+	osd_file::ptr file;
+	u64 size = 0;
+	u32 actual = 0;
+	ASSERT_EQ(error::NONE, osd_file::open(m_dir / "small", OPEN_FLAG_WRITE | OPEN_FLAG_CREATE, file, size));
+	ASSERT_EQ(error::NONE, file->write("12345", 0, 5, actual));
+	file.reset();
+	EXPECT_TRUE(osd_file::read_whole(m_dir / "small", text, 0, 5));
+	EXPECT_EQ("12345", text);
+	EXPECT_FALSE(osd_file::read_whole(m_dir / "small", text, 0, 4));
+	EXPECT_EQ(EFBIG, errno);
+
+	errno = 0;
+	EXPECT_FALSE(osd_file::read_whole("/dev/zero", text, OPEN_FLAG_DEVICE, 10000));
+	EXPECT_EQ(EFBIG, errno);
+	EXPECT_TRUE(text.empty());
+}
+
 TEST_F(OsdFilePlain, AccessModes)
 {
 	std::ofstream(m_dir / "ro.txt") << "data";

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -615,6 +616,14 @@ TEST_F(OglRendererOnX, ShaderFilesCompileOrReportTheirFailure)
 	const std::string missing = testing::TempDir() + "ogl_missing.fsh";
 	EXPECT_EQ(-1, gl_compile_shader_file(&shader, GL_FRAGMENT_SHADER_ARB, missing.c_str(), 0));
 	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_WARNING).find("cannot open shader_file: " + missing + "\n"));
+
+	// refused by its size, unread
+	const std::string huge = testing::TempDir() + "ogl_huge.fsh";
+	std::ofstream(huge) << "void main()\n";
+	std::filesystem::resize_file(huge, std::uintmax_t(1) << 30);
+	EXPECT_EQ(-1, gl_compile_shader_file(&shader, GL_FRAGMENT_SHADER_ARB, huge.c_str(), 0));
+	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_WARNING).find("cannot open shader_file: " + huge + ": it is larger than 1048576 bytes\n"));
+	std::filesystem::remove(huge);
 }
 
 } // anonymous namespace

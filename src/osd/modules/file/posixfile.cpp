@@ -346,18 +346,35 @@ std::FILE *osd_file::open_stream(const std::string &path, const char *mode, u32 
 }
 
 
-bool osd_file::read_whole(const std::string &path, std::string &text, u32 flags)
+bool osd_file::read_whole(const std::string &path, std::string &text, u32 flags, std::size_t limit)
 {
 	text.clear();
 	std::FILE *const file = open_stream(path, "rb", flags);
 	if (!file)
 		return false;
+	// refused by its size before a byte is read; a file that grows while
+	// read, or a device, is refused when it passes the limit
+	struct stat st;
+	if ((::fstat(::fileno(file), &st) == 0) && S_ISREG(st.st_mode) && (u64(st.st_size) > limit))
+	{
+		std::fclose(file);
+		errno = EFBIG;
+		return false;
+	}
 	char block[4096];
 	bool failed = false;
 	try
 	{
 		for (std::size_t got; (got = std::fread(block, 1, sizeof(block), file)) != 0; )
+		{
+			if (got > limit - text.size())
+			{
+				errno = EFBIG;
+				failed = true;
+				break;
+			}
 			text.append(block, got);
+		}
 	}
 	catch (const std::bad_alloc &)
 	{

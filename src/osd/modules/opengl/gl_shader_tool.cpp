@@ -4,9 +4,10 @@
 #include "osdcore.h"
 #include "osdfile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <string>
 
 PFNGLGETOBJECTPARAMETERIVARBPROC pfn_glGetObjectParameterivARB = nullptr;
 PFNGLGETINFOLOGARBPROC pfn_glGetInfoLogARB = nullptr;
@@ -348,28 +349,19 @@ int gl_compile_shader_file(GLhandleARB *shader, GLenum type, const char *file, i
 		osd_printf_warning("error: gl_compile_shader_source: nullptr shader file passed\n");
 		return -1;
 	}
-	std::FILE *const f = osd_file::open_stream(file, "r");
-	if (!f)
+	// a shader is a page or two of text: a larger file is refused unread
+	static constexpr std::size_t SHADER_BYTES_MAX = 1 << 20;
+	std::string text;
+	if (!osd_file::read_whole(file, text, 0, SHADER_BYTES_MAX))
 	{
-		osd_printf_warning("cannot open shader_file: %s\n", file);
+		if (errno == EFBIG)
+			osd_printf_warning("cannot open shader_file: %s: it is larger than %u bytes\n", file, unsigned(SHADER_BYTES_MAX));
+		else
+			osd_printf_warning("cannot open shader_file: %s\n", file);
 		return -1;
 	}
-	long size = -1;
-	if (std::fseek(f, 0, SEEK_END) == 0)
-		size = std::ftell(f);
-	std::rewind(f);
-	if (size < 0)
-	{
-		std::fclose(f);
-		osd_printf_warning("cannot open shader_file: %s\n", file);
-		return -1;
-	}
-	const std::unique_ptr<char[]> text(new char[std::size_t(size) + 1]);
-	const std::size_t got = std::fread(text.get(), 1, std::size_t(size), f);
-	text[got] = 0;
-	std::fclose(f);
 
-	const int result = gl_compile_shader_source(shader, type, text.get(), verbose);
+	const int result = gl_compile_shader_source(shader, type, text.c_str(), verbose);
 	if (result)
 	{
 		osd_printf_warning("failed to process shader_file: %s\n", file);

@@ -195,10 +195,11 @@ bgfx_chain *chain_manager::load_chain(std::string name, std::uint32_t screen)
 	path += name;
 
 	std::string text;
-	if (!osd_file::read_whole(path, text))
+	if (!osd_file::read_whole(path, text, 0, bgfx_util::JSON_BYTES_MAX))
 	{
 		// a missing file is said as it always was; anything else with its reason
-		std::string const why = (errno != ENOENT) ? " (" + osd_open_failure_reason(path, errno) + ")" : std::string();
+		std::string const why = (errno == EFBIG) ? util::string_format(" (it is larger than %u bytes)", unsigned(bgfx_util::JSON_BYTES_MAX))
+				: (errno != ENOENT) ? " (" + osd_open_failure_reason(path, errno) + ")" : std::string();
 		osd_printf_warning("Unable to open chain file %s%s, falling back to no post processing\n", path, why);
 		return nullptr;
 	}

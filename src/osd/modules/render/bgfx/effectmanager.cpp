@@ -13,6 +13,7 @@
 #include <bx/bx.h>
 
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -40,27 +41,19 @@ bgfx_effect *effect_manager::load_effect(const std::string &name)
 	osd_subst_env(path, util::string_format("%s/effects/", option_text(m_options, "bgfx_path")));
 	path += file_name;
 
-	bx::FileReader reader;
-	if (!bgfx_util::name_stays_inside(file_name) || !bx::open(&reader, path.c_str()))
+	std::string text;
+	if (!bgfx_util::name_stays_inside(file_name) || !osd_file::read_whole(path, text, 0, bgfx_util::JSON_BYTES_MAX))
 	{
-		std::printf("Unable to open effect file %s\n", path.c_str());
+		if (errno == EFBIG)
+			std::printf("Unable to open effect file %s: it is larger than %u bytes\n", path.c_str(), unsigned(bgfx_util::JSON_BYTES_MAX));
+		else
+			std::printf("Unable to open effect file %s\n", path.c_str());
 		return nullptr;
 	}
-	const std::int64_t size = bx::seek(&reader, 0, bx::Whence::End);
-	bx::seek(&reader, 0, bx::Whence::Begin);
-	if (size < 0 || size >= 0x7fffffff)
-	{
-		std::printf("Unable to open effect file %s\n", path.c_str());
-		return nullptr;
-	}
-	std::unique_ptr<char[]> data(new char[std::size_t(size) + 1]);
-	const std::int32_t got = bx::read(&reader, data.get(), std::int32_t(size));
-	data[std::size_t(got > 0 ? got : 0)] = 0;
-	bx::close(&reader);
 
 	rapidjson::Document document;
-	const std::string error = bgfx_util::parse_json(document, data.get(), std::size_t(got > 0 ? got : 0));
-	data.reset();
+	const std::string error = bgfx_util::parse_json(document, text.c_str(), text.size());
+	text = std::string();
 	if (!error.empty())
 	{
 		std::printf("Unable to parse effect %s. Errors returned:\n", path.c_str());

@@ -756,6 +756,16 @@ TEST_F(BgfxChainLoading, FilesRefusedBeforeReading)
 		EXPECT_EQ(nullptr, chains.screen_chain(0));
 	}
 
+	// past the size a chain has, refused by its size, unread
+	{
+		m_dir.write("chains/sub/x.json", "{");
+		std::filesystem::resize_file(root + "/sub/x.json", std::uintmax_t(1) << 30);
+		chain_manager &chains = manager("x");
+		EXPECT_EQ("Unable to open chain file " + root + "/sub/x.json (it is larger than 4194304 bytes), falling back to no post processing\n",
+				warnings_of([&] { frame(chains, screens(1, TEXFORMAT_ARGB32)); }));
+		EXPECT_EQ(nullptr, chains.screen_chain(0));
+	}
+
 	// brackets in strings and comments are not nesting
 	m_dir.write("chains/sub/x.json", R"({ "name": "[[[[[[[[", /* {{{{{{{{ */ "author": "a", "passes": [] } // ]]]]]]]])" + std::string(100, '['));
 	chain_manager &chains = manager("x");

@@ -22,6 +22,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -257,8 +258,12 @@ TEST_F(BgfxManagersOnCalls, EffectsByRequestedName)
 	dir.write("effects/deep.json", std::string(1000000, '[') + std::string(1000000, ']'));
 	dir.write("effects/dup.json", R"({ "depth": {}, "cull": {}, "write": {}, "vertex": "vs_x", "fragment": "fs_x",
 		"uniforms": [ { "name": "u_a", "type": "vec4", "values": [1] }, { "name": "u_a", "type": "vec4", "values": [2] } ] })");
+	// refused by its size, unread
+	dir.write("effects/big.json", "{");
+	std::filesystem::resize_file(dir / "effects/big.json", std::uintmax_t(1) << 30);
 	testing::internal::CaptureStdout();
 	EXPECT_EQ(nullptr, effects.effect("none"));
+	EXPECT_EQ(nullptr, effects.effect("big"));
 	EXPECT_EQ(nullptr, effects.effect("bad"));
 	EXPECT_EQ(nullptr, effects.effect("deep"));
 	EXPECT_EQ(nullptr, effects.effect("nofrag"));
@@ -266,6 +271,7 @@ TEST_F(BgfxManagersOnCalls, EffectsByRequestedName)
 	const std::string out = testing::internal::GetCapturedStdout();
 	const std::string folder = dir.path() + "/";
 	EXPECT_EQ("Unable to open effect file " + folder + "effects/none.json\n"
+		"Unable to open effect file " + folder + "effects/big.json: it is larger than 4194304 bytes\n"
 		"Unable to parse effect " + folder + "effects/bad.json. Errors returned:\nInvalid value.\n"
 		"Unable to parse effect " + folder + "effects/deep.json. Errors returned:\narrays and objects nested more than 64 deep\n"
 		"Unable to load shader " + folder + "shaders/glsl/vs_x.bin\nUnable to load effect " + folder + "effects/nofrag.json\n"
