@@ -25,17 +25,7 @@ mkdir -p "$2"
 out=$(realpath "$2")
 roms=$(realpath -m "$3")
 here=$(cd "$(dirname "$0")" && pwd)
-if [ ! -f "$roms/coh1002m.zip" ]; then
-  echo "no coh1002m.zip in $roms: nothing to run"
-  exit 0
-fi
-work=$(mktemp -d)
-cd "$work"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-. "$here/xvfb_session.sh"
-. "$here/keystep.sh"
+. "$here/chooser_session.sh"
 
 # the chooser's parts: prints what it found, exits 0 when it is all there
 cat > chooser.py <<'PY'
@@ -148,17 +138,6 @@ same_as() { [ "$(compare -metric AE -fuzz 2% "$1" "$2" null: 2>&1 | cut -d' ' -f
 # a second screenshot a moment later the same
 still() { sleep 0.3; import -window root "$1.again.png" 2>/dev/null && same_as "$1" "$1.again.png"; }
 chooser_back() { "$python" chooser.py "$1" >check.txt && marks_of "$1" && [ "$(mark selected "$1.marks")" != none ]; }
-
-# the window whose title ends in [NAME] (empty after a minute)
-window_of() {
-  local found=
-  for _ in $(seq 600); do
-    found=$(xwininfo -root -tree 2>/dev/null | grep -F -- "[$1]\"" | grep -F '"VEXO: ' | awk '{print $1}' | head -n1)
-    [ -n "$found" ] && break
-    sleep 0.1
-  done
-  echo "$found"
-}
 
 "$vexo" -rompath "$roms" -pluginspath "$keystep_plugins" -window -resolution0 640x480 >run.txt 2>&1 &
 run=$!

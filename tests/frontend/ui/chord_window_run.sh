@@ -18,17 +18,7 @@ mkdir -p "$2"
 out=$(realpath "$2")
 roms=$(realpath -m "$3")
 here=$(cd "$(dirname "$0")" && pwd)
-if [ ! -f "$roms/coh1002m.zip" ]; then
-  echo "no coh1002m.zip in $roms: nothing to run"
-  exit 0
-fi
-work=$(mktemp -d)
-cd "$work"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-. "$here/xvfb_session.sh"
-. "$here/keystep.sh"
+. "$here/chooser_session.sh"
 
 # the window's picture, and the top box of the chooser in it, where the
 # search line is (the menus a chord opens are drawn below it)
@@ -58,12 +48,7 @@ top_until() {  # OUT REFERENCE
 
 "$vexo" -rompath "$roms" -pluginspath "$keystep_plugins" -window -resolution0 640x480 >run.txt 2>&1 &
 run=$!
-id=
-for _ in $(seq 600); do
-  id=$(xwininfo -root -tree 2>/dev/null | grep -F -- '[___empty]"' | grep -F '"VEXO: ' | awk '{print $1}' | head -n1)
-  [ -n "$id" ] && break
-  sleep 0.1
-done
+id=$(window_of ___empty)
 [ -n "$id" ] || { fail "no window: $(tail -n3 run.txt)"; exit 1; }
 # the pointer away from the rows, whose colours it would change
 xdotool mousemove 0 0

@@ -14,29 +14,8 @@ set -u
 vexo=$(realpath "$1")
 roms=$(realpath -m "$2")
 here=$(cd "$(dirname "$0")" && pwd)
-if [ ! -f "$roms/coh1002m.zip" ]; then
-  echo "no coh1002m.zip in $roms: nothing to run"
-  exit 0
-fi
-work=$(mktemp -d)
-cd "$work"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$here/chooser_session.sh"
 
-. "$here/xvfb_session.sh"
-. "$here/keystep.sh"
-
-# the window whose title ends in [NAME] (empty after a minute)
-window_of() {
-  local found=
-  for _ in $(seq 600); do
-    found=$(xwininfo -root -tree 2>/dev/null | grep -F -- "[$1]\"" | grep -F '"VEXO: ' | awk '{print $1}' | head -n1)
-    [ -n "$found" ] && break
-    kill -0 "$run" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "$found"
-}
 # within TEST...: TEST passes within a minute, while the run goes on
 within() {
   for _ in $(seq 600); do
