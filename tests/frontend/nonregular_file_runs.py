@@ -114,6 +114,12 @@ def state(path):
     return (stat.S_IFMT(info.st_mode), info.st_rdev)
 
 
+def workers():
+    """half the cores this process may run on (a CPU set given to the whole
+    test run counts, not the machine's), from 2 to 8"""
+    return max(2, min(8, len(os.sched_getaffinity(0)) // 2))
+
+
 def device_permitted(work):
     probe = os.path.join(work, 'probe')
     try:
@@ -210,8 +216,7 @@ def names(runner, work, kinds):
         return label, status, problems
 
     failures = []
-    workers = max(2, min(8, (os.cpu_count() or 2) // 2))
-    with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+    with concurrent.futures.ThreadPoolExecutor(workers()) as pool:
         for label, status, problems in pool.map(one, cases):
             print('%s: status %s' % (label, status))
             failures += problems
@@ -267,7 +272,7 @@ def limit(runner, work):
             problems.append('%s: temporary files left: %s' % (name, left))
         return name, status, problems
 
-    with concurrent.futures.ThreadPoolExecutor(max(2, min(8, (os.cpu_count() or 2) // 2))) as pool:
+    with concurrent.futures.ThreadPoolExecutor(workers()) as pool:
         for name, status, problems in pool.map(one, LIMITED):
             print('limit %s: status %s' % (name, status))
             failures += problems
