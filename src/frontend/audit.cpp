@@ -404,11 +404,14 @@ media_auditor::audit_record &media_auditor::audit_one_rom(const std::vector<std:
 
 	u32 crc = 0;
 	const bool has_crc = record.expected_hashes().crc(crc);
-	const osd_file::error error = has_crc ? file.open(rom->name(), crc) : file.open(rom->name());
+	osd_file::error error = has_crc ? file.open(rom->name(), crc) : file.open(rom->name());
+	// a folder of the ROM's name is none, as the loader says it: the search
+	// goes on past it, into the set's archive first
+	while ((error == osd_file::error::NONE) && !file.in_archive() && !special_file_kind(file.fullpath()).empty())
+		error = file.open_past_plain();
 	// A file of its own is read whole for its CRC anyway, so its SHA-1 is
 	// checked too where the records give one: a CRC alone is easily matched.
-	// a folder of the ROM's name is none, as the loader says it
-	const bool plain = (error == osd_file::error::NONE) && (file.in_archive() || special_file_kind(file.fullpath()).empty());
+	const bool plain = error == osd_file::error::NONE;
 	if (plain && (file.size() != record.expected_length()))
 	{
 		// the length is judged before anything is read: a wrong file may be of any size

@@ -283,6 +283,20 @@ osd_file::error emu_file::open_next()
 	return result;
 }
 
+osd_file::error emu_file::open_past_plain()
+{
+	bool const read_only = (m_openflags & (OPEN_FLAG_READ | OPEN_FLAG_WRITE)) == OPEN_FLAG_READ;
+	if (!read_only || !m_file || m_zipdata || m_zipfile)
+		return open_next();
+	std::string candidate = std::move(m_fullpath);
+	close();
+	m_fullpath = std::move(candidate);
+	osd_file::error const result = attempt_zipped();
+	if (result == osd_file::error::NONE)
+		return result;
+	return open_next();
+}
+
 // The next combination of path elements, the first path turning fastest
 // like the last wheel of an odometer.
 bool emu_file::next_candidate()

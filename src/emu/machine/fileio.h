@@ -140,6 +140,10 @@ public:
 	osd_file::error open(std::string name);
 	osd_file::error open(std::string name, u32 crc);
 	osd_file::error open_next();
+	// After an open that found no file to read by the name (a folder): the
+	// same candidate's archives, then the following candidates, as if
+	// nothing stood there
+	osd_file::error open_past_plain();
 	// the bytes are not copied and must outlive the file
 	osd_file::error open_ram(const void *data, u32 length);
 	void close();

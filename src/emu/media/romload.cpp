@@ -639,14 +639,31 @@ std::unique_ptr<emu_file> rom_load_manager::open_rom_file(const std::vector<std:
 	tried.insert(tried.end(), paths.begin(), paths.end());
 	auto result = std::make_unique<emu_file>(machine().options().media_path(), paths, OPEN_FLAG_READ);
 	result->set_restrict_to_mediapath(1);
-	osd_file::error const filerr = has_crc ? result->open(name, crc) : result->open(name);
-	if (filerr == osd_file::error::NONE)
+	osd_file::error filerr = has_crc ? result->open(name, crc) : result->open(name);
+	// a folder of the file's name holds no ROM: said as what it is, and the
+	// search goes on past it, into the set's archive first
+	std::string passed_over;
+	std::string kind;
+	while ((filerr == osd_file::error::NONE) && !result->in_archive() && !(kind = special_file_kind(result->fullpath())).empty())
 	{
-		// a folder of the file's name holds no ROM: said as what it is, and missing
-		std::string const kind = result->in_archive() ? std::string() : special_file_kind(result->fullpath());
-		if (kind.empty())
-			return result;
-		m_error_text += util::string_format("%s: %s, not a file\n", result->fullpath(), kind);
+		passed_over += util::string_format("%s: %s, not a file\n", result->fullpath(), kind);
+		filerr = result->open_past_plain();
+	}
+	if ((filerr == osd_file::error::NONE) && !passed_over.empty())
+		osd_printf_warning("%s", passed_over);
+	else
+		m_error_text += passed_over;
+	if ((filerr == osd_file::error::NONE) && (result->size() == 0))
+	{
+		// nothing of the ROM is there: missing, as the auditor counts it
+		if (result->in_archive())
+			m_error_text += util::string_format("%s in %s: an empty file\n", name, result->fullpath());
+		else
+			m_error_text += util::string_format("%s: an empty file\n", result->fullpath());
+	}
+	else if (filerr == osd_file::error::NONE)
+	{
+		return result;
 	}
 	else if (filerr != osd_file::error::NOT_FOUND)
 	{

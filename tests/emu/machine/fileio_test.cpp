@@ -245,6 +245,33 @@ TEST_F(EmuFileTest, SetArchiveStandsInForItsFolderOnReadOnlyOpens)
 	EXPECT_TRUE(fs::exists(path("roms/set.zip")));
 }
 
+// A folder by the name opens as the candidate it is; passing over it takes
+// that candidate's archive next, then the candidates after it.
+TEST_F(EmuFileTest, PassingOverAFolderTakesItsCandidatesArchiveFirst)
+{
+	archive("roms/set.zip", { { "f.bin", "zipped f" } });
+	put("other/set/f.bin", "other f");
+	fs::create_directories(path("roms/set/f.bin"));
+
+	emu_file file(path("roms") + ';' + path("other"), OPEN_FLAG_READ);
+	ASSERT_EQ(error::NONE, file.open("set/f.bin"));
+	EXPECT_EQ(path("roms/set/f.bin"), file.fullpath());
+	EXPECT_EQ("a folder", special_file_kind(file.fullpath()));
+	ASSERT_EQ(error::NONE, file.open_past_plain());
+	EXPECT_EQ(path("roms/set.zip"), file.fullpath());
+	EXPECT_EQ("zipped f", contents(file));
+	ASSERT_EQ(error::NONE, file.open_past_plain());
+	EXPECT_EQ("other f", contents(file));
+	EXPECT_EQ(error::NOT_FOUND, file.open_past_plain());
+
+	// without the archive, the next candidate
+	fs::remove(path("roms/set.zip"));
+	util::archive_file::cache_clear();
+	ASSERT_EQ(error::NONE, file.open("set/f.bin"));
+	ASSERT_EQ(error::NONE, file.open_past_plain());
+	EXPECT_EQ(path("other/set/f.bin"), file.fullpath());
+}
+
 TEST_F(EmuFileTest, ArchiveLevelsGoOutwardsZipBefore7z)
 {
 	std::vector<std::pair<std::string, std::string> > const levels =

@@ -304,7 +304,8 @@ TEST_F(RomLoadTest, SetsLoadAlikeFromFoldersAndArchives)
 	file_hashes const a = hashes("src/a.bin");
 	file_hashes const b = hashes("src/b.bin");
 
-	struct set_case { const char *name; const char *make; };
+	// a folder by a member's name in the set's folder is said and passed over
+	struct set_case { const char *name; const char *make; const char *folder = nullptr; };
 	set_case const cases[] =
 	{
 		{ "folder", "mkdir -p romtest && cp src/a.bin src/b.bin romtest/" },
@@ -312,6 +313,8 @@ TEST_F(RomLoadTest, SetsLoadAlikeFromFoldersAndArchives)
 		{ "7z", "cp src/a.bin src/b.bin . && 7zz a -bd -bso0 -bsp0 romtest.7z a.bin b.bin && rm a.bin b.bin" },
 		{ "zip, renamed member", "cp src/a.bin other.bin && cp src/b.bin b.bin && zip -q -X romtest.zip other.bin b.bin && rm other.bin b.bin" },
 		{ "7z, renamed member", "cp src/a.bin other.bin && cp src/b.bin b.bin && 7zz a -bd -bso0 -bsp0 romtest.7z other.bin b.bin && rm other.bin b.bin" },
+		{ "zip behind a folder of a member's name", "cp src/a.bin src/b.bin . && zip -q -X romtest.zip a.bin b.bin && rm a.bin b.bin && mkdir -p romtest/a.bin", "romtest/a.bin" },
+		{ "7z behind a folder of a member's name", "cp src/a.bin src/b.bin . && 7zz a -bd -bso0 -bsp0 romtest.7z a.bin b.bin && rm a.bin b.bin && mkdir -p romtest/b.bin", "romtest/b.bin" },
 	};
 	for (const set_case &c : cases)
 	{
@@ -319,7 +322,8 @@ TEST_F(RomLoadTest, SetsLoadAlikeFromFoldersAndArchives)
 		sh("rm -rf romtest romtest.zip romtest.7z && " + std::string(c.make));
 		util::archive_file::cache_clear();
 		ASSERT_EQ(0, start({ region("main", 0x800), load("a.bin", a.hashdata(), 0, 0x400), load("b.bin", b.hashdata(), 0x400, 0x300) }));
-		EXPECT_EQ("", m_errors + m_warnings);
+		EXPECT_EQ("", m_errors);
+		EXPECT_EQ(c.folder ? path(c.folder) + ": a folder, not a file\n" : std::string(), m_warnings);
 		expect_same(path("expected.bin"), dump("main"));
 		discard_machine();
 	}
@@ -393,7 +397,7 @@ TEST_F(RomLoadTest, ReportsEachProblemOnceInOrder)
 	make_random("romtest/a.bin", 0x400, 4);
 	make_random("other.bin", 0x400, 5);
 	// blank files: a stand-in someone made, and one that is blank but for its last byte
-	sh("head -c 1024 /dev/zero > romtest/zero.bin && head -c 1024 /dev/zero | tr '\\000' '\\377' > romtest/ff.bin"
+	sh(": > romtest/empty.bin && head -c 1024 /dev/zero > romtest/zero.bin && head -c 1024 /dev/zero | tr '\\000' '\\377' > romtest/ff.bin"
 		" && head -c 1023 /dev/zero > romtest/almost.bin && printf 'x' >> romtest/almost.bin");
 	file_hashes const a = hashes("romtest/a.bin");
 	file_hashes const other = hashes("other.bin");
@@ -420,6 +424,11 @@ TEST_F(RomLoadTest, ReportsEachProblemOnceInOrder)
 			"", "OPTIONAL gone.bin NOT FOUND" + tried + "\n" + warning, 0 },
 		{ "undumped file missing", { load("gone.bin", "!", 0, 0x400) },
 			"", "gone.bin NOT FOUND (NO GOOD DUMP KNOWN)" + tried + "\n" + warning, 0 },
+		// a file of no bytes holds nothing of its ROM: missing, as the auditor counts it
+		{ "empty file", { load("empty.bin", other.hashdata(), 0, 0x400) },
+			path("romtest/empty.bin") + ": an empty file\nempty.bin NOT FOUND" + tried + "\n", "", 2 },
+		{ "empty optional file", { load("empty.bin", other.hashdata(), 0, 0x400, FILE_OPTIONAL) },
+			"", path("romtest/empty.bin") + ": an empty file\nOPTIONAL empty.bin NOT FOUND" + tried + "\n" + warning, 0 },
 		{ "short file", { load("a.bin", a.hashdata(), 0, 0x800) },
 			"", "a.bin WRONG LENGTH (expected: 00000800 found: 00000400)\n" + warning, 0 },
 		{ "short file with other hashes", { load("a.bin", other.hashdata(), 0, 0x800) },
