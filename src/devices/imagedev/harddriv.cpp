@@ -46,6 +46,19 @@ std::string chd_name(const chd_file &chd)
 	return chd.filename();
 }
 
+// The file whose geometry entry a message is about: a difference file holds
+// a copy of its image's entry, so a fault the two share is the image's.
+std::string geometry_file(chd_file &chd)
+{
+	chd_file *const parent = chd.parent_file();
+	if (!parent || chd.filename().empty() || parent->filename().empty())
+		return chd_name(chd);
+	std::string own, copied;
+	bool const same = (chd.read_metadata(HARD_DISK_METADATA_TAG, 0, own) == CHDERR_NONE) &&
+			(parent->read_metadata(HARD_DISK_METADATA_TAG, 0, copied) == CHDERR_NONE) && (own == copied);
+	return same ? parent->filename() : chd.filename();
+}
+
 u32 le32(const u8 *bytes)
 {
 	return bytes[0] | (u32(bytes[1]) << 8) | (u32(bytes[2]) << 16) | (u32(bytes[3]) << 24);
@@ -99,7 +112,7 @@ void harddisk_image_device::device_start()
 	m_hard_disk_file = hard_disk_open(disk, reason);
 	// a drive with no sectors would run on, every read failing
 	if (!m_hard_disk_file)
-		throw emu_fatalerror(EXIT_CODE_BAD_DISK, util::make_format_argument_pack("%s CHD ERROR: %s\n", chd_name(*disk), reason));
+		throw emu_fatalerror(EXIT_CODE_BAD_DISK, util::make_format_argument_pack("%s CHD ERROR: %s\n", geometry_file(*disk), reason));
 	warn_if_short(*disk);
 }
 
@@ -109,7 +122,7 @@ void harddisk_image_device::warn_if_short(chd_file &chd) const
 	hard_disk_geometry const &geometry = *hard_disk_get_info(m_hard_disk_file);
 	u64 const sectors = u64(geometry.cylinders) * geometry.heads * geometry.sectors;
 	if (sectors > chd.unit_total())
-		osd_printf_warning("%s: its geometry %u/%u/%u gives %u sectors, but the image holds %u\n", chd_name(chd), geometry.cylinders, geometry.heads, geometry.sectors, sectors, chd.unit_total());
+		osd_printf_warning("%s: its geometry %u/%u/%u gives %u sectors, but the image holds %u\n", geometry_file(chd), geometry.cylinders, geometry.heads, geometry.sectors, sectors, chd.unit_total());
 }
 
 std::string harddisk_image_device::disk_name() const
@@ -345,7 +358,7 @@ image_init_result harddisk_image_device::internal_load_hd()
 			return image_init_result::PASS;
 		}
 		// a container without a usable geometry entry
-		reason = util::string_format("%s: %s", chd_name(*m_current_chd), reason);
+		reason = util::string_format("%s: %s", geometry_file(*m_current_chd), reason);
 	}
 	else
 	{
