@@ -276,7 +276,8 @@ class Runner:
                 out.write(line + "\n")
             for command, _ in rows:
                 out.write(command + "\n")
-            out.write("go\n")
+            # the machine runs on a frame after the rows, and the script ends the run
+            out.write("gv\nquit\n")
         console = os.path.join(self.work, "console.txt")
         if os.path.exists(console):
             os.remove(console)
