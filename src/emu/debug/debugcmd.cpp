@@ -16,6 +16,7 @@
 #include "device/distate.h"
 #include "input/ioport.h"
 #include "machine/machine.h"
+#include "machine/replacefile.h"
 #include "input/natkeyboard.h"
 #include "machine/save.h"
 
@@ -265,11 +266,11 @@ void debugger_commands::print_expression_error(const std::string &param, int off
 	m_console.printf("%s\n", reason);
 }
 
-std::FILE *debugger_commands::open_command_file(const std::string &name, const char *mode, bool *made)
+std::FILE *debugger_commands::open_command_file(const std::string &name, const char *mode)
 {
 	// a device is the user's to name, as /dev/null is; a write makes its folders
 	u32 const flags = OPEN_FLAG_DEVICE | ((mode[0] != 'r') ? OPEN_FLAG_CREATE_PATHS : 0);
-	std::FILE *const file = osd_file::open_stream(name, mode, flags, made);
+	std::FILE *const file = osd_file::open_stream(name, mode, flags);
 	if (file)
 		return file;
 	// what is in the way is named as the console names it: "a folder", "a FIFO"
@@ -278,6 +279,26 @@ std::FILE *debugger_commands::open_command_file(const std::string &name, const c
 	m_console.printf("Error opening file '%s': %s\n", name, kind.empty() ? std::string(std::strerror(reason)) : kind);
 	note_lowered_name(name);
 	return nullptr;
+}
+
+std::unique_ptr<replacing_file> debugger_commands::open_written_file(const std::string &name)
+{
+	// a device is the user's to name, as /dev/null is
+	auto file = std::make_unique<replacing_file>("", OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS | OPEN_FLAG_DEVICE | OPEN_FLAG_NO_BOM);
+	if (file->open(name) == osd_file::error::NONE)
+		return file;
+	m_console.printf("Error opening file '%s': %s\n", name, file->reason());
+	note_lowered_name(name);
+	return nullptr;
+}
+
+bool debugger_commands::commit_written_file(replacing_file &file, const std::string &name)
+{
+	if (file.commit())
+		return true;
+	file.discard();
+	m_console.printf("Error writing file '%s': %s\n", name, file.reason().empty() ? std::string(std::strerror(EIO)) : file.reason());
+	return false;
 }
 
 void debugger_commands::report_file_error(const char *format, const std::string &name)
@@ -750,13 +771,12 @@ void debugger_commands::execute_dumpkbd(int, const std::vector<std::string> &par
 	}
 	if (refuse_traced_file(params[0]))
 		return;
-	std::FILE *const file = open_command_file(params[0], "w");
+	std::unique_ptr<replacing_file> const file = open_written_file(params[0]);
 	if (!file)
 		return;
-	bool const written = (std::fputs(description.c_str(), file) >= 0) && (std::fputc('\n', file) != EOF);
-	int const reason = errno;
-	if ((std::fclose(file) != 0) || !written)
-		m_console.printf("Error writing file '%s': %s\n", params[0], std::strerror(written ? errno : reason));
+	std::string const text = description + '\n';
+	(void)file->file().write(text.data(), u32(text.size()));
+	(void)commit_written_file(*file, params[0]);
 }
 
 // the first media device of that brief name, in tree order

@@ -19,6 +19,7 @@ class debugger_cpu;
 class device_image_interface;
 class device_t;
 class parsed_expression;
+class replacing_file;
 class running_machine;
 
 class debugger_commands
@@ -117,10 +118,17 @@ private:
 	// a file that did not open, saying so when the console lower-cased its name
 	void report_file_error(const char *format, const std::string &name);
 	void note_lowered_name(const std::string &name);
-	// A file a command names, opened by the file layer for an fopen mode; a
-	// write makes the folders on the way. nullptr, the reason said, when it
-	// does not open; made tells whether the open made the file.
-	std::FILE *open_command_file(const std::string &name, const char *mode, bool *made = nullptr);
+	// A file a command reads, or a trace writes as it goes, opened by the
+	// file layer for an fopen mode; a write makes the folders on the way.
+	// nullptr, the reason said, when it does not open.
+	std::FILE *open_command_file(const std::string &name, const char *mode);
+	// A file a command writes whole, under a temporary name until it is
+	// stored, so that a failed write keeps what was there; a device is
+	// written in place, and the folders on the way are made. nullptr, the
+	// reason said, when it does not open.
+	std::unique_ptr<replacing_file> open_written_file(const std::string &name);
+	// true when stored; false, the reason said, when not
+	bool commit_written_file(replacing_file &file, const std::string &name);
 	// true, saying so, when a trace other than that of tracer writes to the file
 	bool refuse_traced_file(const std::string &name, const device_t *tracer = nullptr);
 	bool format_parameters(const std::vector<std::string> &params, char *buffer);

@@ -20,6 +20,7 @@
 #include "machine/emuopts.h"
 #include "machine/fileio.h"
 #include "machine/machine.h"
+#include "machine/replacefile.h"
 
 #include <cctype>
 #include <algorithm>
@@ -40,18 +41,33 @@ struct file_closer
 };
 using file_ptr = std::unique_ptr<std::FILE, file_closer>;
 
-// closes the file and tells whether everything written reached it, errno
-// at the reason when not
-bool close_written(file_ptr &file)
+// A command's many small writes gathered into blocks, one host write each.
+// A write the host refuses shows when the file is stored.
+class block_writer
 {
-	std::FILE *const raw = file.release();
-	bool const ok = !std::ferror(raw);
-	int const reason = errno;
-	if (std::fclose(raw) != 0)
-		return false;
-	errno = ok ? 0 : (reason ? reason : EIO);
-	return ok;
-}
+public:
+	explicit block_writer(replacing_file &file) : m_file(file.file()) { m_block.reserve(BLOCK_BYTES); }
+
+	void write(const void *data, std::size_t length)
+	{
+		m_block.append(static_cast<const char *>(data), length);
+		if (m_block.size() >= BLOCK_BYTES)
+			flush();
+	}
+	void write(const std::string &text) { write(text.data(), text.size()); }
+	void flush()
+	{
+		if (!m_block.empty())
+			(void)m_file.write(m_block.data(), u32(m_block.size()));
+		m_block.clear();
+	}
+
+private:
+	static constexpr std::size_t BLOCK_BYTES = 64 * 1024;
+
+	emu_file &m_file;
+	std::string m_block;
+};
 
 // bytes one address holds, for the shifts the file commands know; 0 for others
 unsigned unit_bytes(int shift)
@@ -125,12 +141,11 @@ std::string unescape_quoted(const std::string &text)
 	return result;
 }
 
-// A file cut short by the exit request is not left looking written, if the
-// command made it: one that was there before, a link or a device is left.
-void abandon_file(debugger_console &console, file_ptr &file, const std::string &name, bool made)
+// A file cut short by the exit request is not written: what was there
+// before stays as it was.
+void abandon_file(debugger_console &console, std::unique_ptr<replacing_file> &file, const std::string &name)
 {
-	if (made)
-		(void)osd_file::remove_stream_file(name, file.get());
+	file->discard();
 	file.reset();
 	console.printf("Exit requested, '%s' not written\n", name);
 }
@@ -163,18 +178,18 @@ void debugger_commands::execute_save(int ref, const std::vector<std::string> &pa
 	offs_t const last = offs_t(final) & mask;
 	if (refuse_traced_file(params[0]))
 		return;
-	bool made = false;
-	file_ptr file(open_command_file(params[0], "wb", &made));
+	std::unique_ptr<replacing_file> file = open_written_file(params[0]);
 	if (!file)
 		return;
 
 	auto const quiet = m_machine.disable_side_effects();
 	u64 const unmap = space->unmap();
+	block_writer out(*file);
 	auto const save_unit = [&] (offs_t address)
 	{
 		offs_t translated = address;
 		u64 const value = translate(*space, TRANSLATE_READ_DEBUG, translated) ? read_unit(*space, translated, bytes) : unmap;
-		std::fwrite(&value, bytes, 1, file.get());
+		out.write(&value, bytes);
 	};
 	if (shift == 3)
 	{
@@ -182,7 +197,7 @@ void debugger_commands::execute_save(int ref, const std::vector<std::string> &pa
 		for (u64 i = start & ~offs_t(15); i < end; i += 16)
 		{
 			if (exit_heard(m_console, i >> 4))
-				return abandon_file(m_console, file, params[0], made);
+				return abandon_file(m_console, file, params[0]);
 			save_unit(offs_t(i));
 		}
 	}
@@ -193,14 +208,13 @@ void debugger_commands::execute_save(int ref, const std::vector<std::string> &pa
 		for (u64 i = 0; i < count; ++i, address = (address + 1) & mask)
 		{
 			if (exit_heard(m_console, i))
-				return abandon_file(m_console, file, params[0], made);
+				return abandon_file(m_console, file, params[0]);
 			save_unit(address);
 		}
 	}
 
-	if (!close_written(file))
-		m_console.printf("Error writing file '%s': %s\n", params[0], std::strerror(errno));
-	else
+	out.flush();
+	if (commit_written_file(*file, params[0]))
 		m_console.printf("Data saved successfully\n");
 }
 
@@ -329,12 +343,12 @@ void debugger_commands::execute_dump(int ref, const std::vector<std::string> &pa
 	u64 const last = start + (final - first);
 	if (refuse_traced_file(params[0]))
 		return;
-	bool made = false;
-	file_ptr file(open_command_file(params[0], "w", &made));
+	std::unique_ptr<replacing_file> file = open_written_file(params[0]);
 	if (!file)
 		return;
 
 	auto const quiet = m_machine.disable_side_effects();
+	block_writer out(*file);
 	unsigned const item = unsigned(width);
 	int const digits = (space->logaddr_width() + 3) / 4;
 	bool const big = space->endianness() == ENDIANNESS_BIG;
@@ -342,7 +356,7 @@ void debugger_commands::execute_dump(int ref, const std::vector<std::string> &pa
 	for (u64 i = start; i <= last; i += rowsize)
 	{
 		if (exit_heard(m_console, (i - start) / rowsize))
-			return abandon_file(m_console, file, params[0], made);
+			return abandon_file(m_console, file, params[0]);
 		line = util::string_format("%0*X: ", digits, offs_t(i));
 		for (u64 j = 0; j < rowsize; j += step)
 		{
@@ -374,12 +388,11 @@ void debugger_commands::execute_dump(int ref, const std::vector<std::string> &pa
 			}
 		}
 		line += '\n';
-		std::fputs(line.c_str(), file.get());
+		out.write(line);
 	}
 
-	if (!close_written(file))
-		m_console.printf("Error writing file '%s': %s\n", params[0], std::strerror(errno));
-	else
+	out.flush();
+	if (commit_written_file(*file, params[0]))
 		m_console.printf("Data dumped successfully\n");
 }
 
@@ -389,9 +402,10 @@ void debugger_commands::execute_memdump(int, const std::vector<std::string> &par
 	m_console.printf("Dumping memory to %s\n", filename);
 	if (refuse_traced_file(filename))
 		return;
-	file_ptr file(open_command_file(filename, "w"));
+	std::unique_ptr<replacing_file> file = open_written_file(filename);
 	if (!file)
 		return;
+	block_writer out(*file);
 	for (device_t &device : device_iterator(m_machine.root_device()))
 	{
 		device_memory_interface *memory;
@@ -408,19 +422,19 @@ void debugger_commands::execute_memdump(int, const std::vector<std::string> &par
 			int const digits = octal ? ((space.addr_width() + 2) / 3) : ((space.addr_width() + 3) / 4);
 			for (int mode = 0; mode < 2; ++mode)
 			{
-				std::fputs(util::string_format("  device %s space %s %s:\n", device.tag(), space.name(), mode ? "write" : "read").c_str(), file.get());
+				out.write(util::string_format("  device %s space %s %s:\n", device.tag(), space.name(), mode ? "write" : "read"));
 				for (const memory_entry &entry : maps[mode])
 				{
 					std::string const range = octal ? util::string_format("%0*o - %0*o", digits, entry.start, digits, entry.end)
 							: util::string_format("%0*x - %0*x", digits, entry.start, digits, entry.end);
-					std::fputs(util::string_format("%s: %s\n", range, entry.entry->name()).c_str(), file.get());
+					out.write(util::string_format("%s: %s\n", range, entry.entry->name()));
 				}
-				std::fputs("\n", file.get());
+				out.write("\n", 1);
 			}
 		}
 	}
-	if (!close_written(file))
-		m_console.printf("Error writing file '%s': %s\n", filename, std::strerror(errno));
+	out.flush();
+	(void)commit_written_file(*file, filename);
 }
 
 
@@ -833,8 +847,7 @@ void debugger_commands::execute_dasm(int, const std::vector<std::string> &params
 	};
 	if (refuse_traced_file(params[0]))
 		return;
-	bool made = false;
-	file_ptr file(open_command_file(params[0], "w", &made));
+	std::unique_ptr<replacing_file> file = open_written_file(params[0]);
 	if (!file)
 		return;
 	bool const measured = each_line([&] (offs_t pc, const std::string &text, offs_t size)
@@ -843,9 +856,10 @@ void debugger_commands::execute_dasm(int, const std::vector<std::string> &params
 		text_width = std::max(text_width, text.size());
 	});
 	if (!measured)
-		return abandon_file(m_console, file, params[0], made);
+		return abandon_file(m_console, file, params[0]);
 
 	device_debug *const debug = device.debug();
+	block_writer out(*file);
 	bool const written = each_line([&] (offs_t pc, const std::string &disassembly, offs_t size)
 	{
 		const char *const comment = debug ? debug->comment_text(pc) : nullptr;
@@ -859,13 +873,12 @@ void debugger_commands::execute_dasm(int, const std::vector<std::string> &params
 			text = util::string_format("%s: %-*s // %s\n", address, int(text_width), disassembly, comment);
 		else
 			text = util::string_format("%s: %s\n", address, disassembly);
-		std::fputs(text.c_str(), file.get());
+		out.write(text);
 	});
 	if (!written)
-		return abandon_file(m_console, file, params[0], made);
-	if (!close_written(file))
-		m_console.printf("Error writing file '%s': %s\n", params[0], std::strerror(errno));
-	else
+		return abandon_file(m_console, file, params[0]);
+	out.flush();
+	if (commit_written_file(*file, params[0]))
 		m_console.printf("Data dumped successfully\n");
 }
 
@@ -1431,15 +1444,18 @@ void debugger_commands::execute_cheatlist(int, const std::vector<std::string> &p
 	device_t *cpu;
 	if (!validate_cpu_space_parameter(m_cheat.cpu_selector.c_str(), AS_PROGRAM, space) || !validate_cpu_parameter(m_cheat.cpu_selector.c_str(), cpu))
 		return;
-	file_ptr file;
+	std::unique_ptr<replacing_file> file;
 	if (!params.empty())
 	{
 		if (refuse_traced_file(params[0]))
 			return;
-		file.reset(open_command_file(params[0], "w"));
+		file = open_written_file(params[0]);
 		if (!file)
 			return;
 	}
+	std::optional<block_writer> out;
+	if (file)
+		out.emplace(*file);
 
 	char const space_letter = (space->spacenum() == 1) ? 'd' : (space->spacenum() == 2) ? 'i' : (space->spacenum() == 3) ? 'o' : 'p';
 	unsigned const width = m_cheat.width;
@@ -1460,11 +1476,13 @@ void debugger_commands::execute_cheatlist(int, const std::vector<std::string> &p
 			m_console.printf("Address=%0*X Start=%0*X Current=%0*X\n", digits, shown, int(2 * width), start, int(2 * width), current);
 			continue;
 		}
-		std::fputs(util::string_format("  <cheat desc=\"Possibility %d : %0*X (%0*X)\">\n    <script state=\"run\">\n      <action>%s.p%c%c@%0*X=%0*X</action>\n    </script>\n  </cheat>\n\n",
-				++number, digits, shown, int(2 * width), current, cpu->tag(), space_letter, width_letter, digits, shown, int(2 * width), start).c_str(), file.get());
+		out->write(util::string_format("  <cheat desc=\"Possibility %d : %0*X (%0*X)\">\n    <script state=\"run\">\n      <action>%s.p%c%c@%0*X=%0*X</action>\n    </script>\n  </cheat>\n\n",
+				++number, digits, shown, int(2 * width), current, cpu->tag(), space_letter, width_letter, digits, shown, int(2 * width), start));
 	}
-	if (file && !close_written(file))
-		m_console.printf("Error writing file '%s': %s\n", params[0], std::strerror(errno));
+	if (!file)
+		return;
+	out->flush();
+	(void)commit_written_file(*file, params[0]);
 }
 
 void debugger_commands::execute_cheatundo(int, const std::vector<std::string> &)

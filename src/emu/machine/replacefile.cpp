@@ -127,9 +127,14 @@ replacing_file::~replacing_file()
 osd_file::error replacing_file::open(const std::string &name)
 {
 	m_error.clear();
+	m_reason.clear();
 	m_linked = false;
+	m_in_place = false;
+	osd_file::error err = osd_file::error::NONE;
+	if (open_device(name, err))
+		return err;
 	std::string temp_name;
-	osd_file::error err = open_temporary(*m_file, name, temp_name);
+	err = open_temporary(*m_file, name, temp_name);
 	if (err != osd_file::error::NONE)
 	{
 		std::string const &temp = m_file->fullpath();
@@ -165,6 +170,27 @@ osd_file::error replacing_file::open(const std::string &name)
 	return err;
 }
 
+// A device takes what is written where it is, and a rename over it would put
+// a plain file in its place. Only the name as given is looked at: a device
+// is named, never found along a search path.
+bool replacing_file::open_device(const std::string &name, osd_file::error &err)
+{
+	if (!(m_file->openflags() & OPEN_FLAG_DEVICE))
+		return false;
+	std::string const host = host_path(name);
+	struct stat info;
+	if ((::stat(host.c_str(), &info) != 0) || !(S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)))
+		return false;
+	m_in_place = true;
+	m_target = host;
+	m_file = std::make_unique<emu_file>(emu_file::empty_t(), m_file->openflags() & ~(OPEN_FLAG_CREATE_PATHS | OPEN_FLAG_EXCLUSIVE));
+	errno = 0;
+	err = m_file->open(host);
+	if (err != osd_file::error::NONE)
+		note_failure("opening", host);
+	return true;
+}
+
 // A rename over a device, a pipe or a folder would replace it with a plain
 // file, and one over a read-only file would undo what its owner chose: only a
 // writable regular file, or none, is a target.
@@ -182,9 +208,13 @@ bool replacing_file::refuse_target()
 	{
 		std::string const kind = osd_special_file_kind(m_target);
 		m_error = util::string_format("Error replacing %s: it is not a regular file%s", m_target, kind.empty() ? std::string() : " (" + kind + ")");
+		m_reason = kind.empty() ? std::string("not a regular file") : kind;
 	}
 	else if (!(info.st_mode & S_IWUSR) || (::access(m_target.c_str(), W_OK) != 0))
+	{
 		m_error = util::string_format("Error replacing %s: it is read-only", m_target);
+		m_reason = "read-only";
+	}
 	else
 		return false;
 	return true;
@@ -200,6 +230,13 @@ bool replacing_file::commit()
 	errno = 0;
 	if ((file.compress(0) != osd_file::error::NONE) || (file.flush() != osd_file::error::NONE) || m_file->write_failed())
 		return fail("writing", m_target);
+	if (m_in_place)
+	{
+		if (file.close() != osd_file::error::NONE)
+			return fail("closing", m_target);
+		m_file->close();
+		return true;
+	}
 	if (file.sync() != osd_file::error::NONE)
 		return fail("writing", m_target);
 	if (file.close() != osd_file::error::NONE)
@@ -318,5 +355,6 @@ void replacing_file::note_failure(const char *action, const std::string &what)
 {
 	if (!errno)
 		errno = EIO;
-	m_error = util::string_format("Error %s %s: %m", action, what);
+	m_reason = std::strerror(errno);
+	m_error = util::string_format("Error %s %s: %s", action, what, m_reason);
 }

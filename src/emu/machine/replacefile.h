@@ -4,7 +4,8 @@
 // one of this writer's own, so that two programs saving the same file never
 // share it (the last complete write wins) and nothing found in the folder is
 // written through; a target that is a link has the file it names replaced,
-// and the new file keeps the old one's mode.
+// and the new file keeps the old one's mode. With OPEN_FLAG_DEVICE, a name
+// that is a device as given is written in place, there being no file to keep.
 #ifndef VEXO_EMU_REPLACEFILE_H
 #define VEXO_EMU_REPLACEFILE_H
 
@@ -31,6 +32,8 @@ public:
 	emu_file &file() { return *m_file; }
 	// the file a commit replaces, once open
 	const std::string &target() const { return m_target; }
+	// whether the target is a device, written in place
+	bool in_place() const { return m_in_place; }
 	// whether the name opened is a link, which names the target
 	bool target_linked() const { return m_linked; }
 
@@ -45,6 +48,9 @@ public:
 
 	// what failed and why, with the file's full path; empty while nothing has
 	const std::string &error() const { return m_error; }
+	// why alone: the host's reason, or what the target is ("a folder",
+	// "read-only"), for callers that name the file in their own words
+	const std::string &reason() const { return m_reason; }
 
 	// ends the name of every temporary file, after the target's name and a tag
 	static constexpr const char *TEMP_SUFFIX = ".tmp";
@@ -69,12 +75,16 @@ private:
 	// true, with the error set, when the target exists and is no regular
 	// file, or is read-only
 	bool refuse_target();
+	// true, with the file open, when name is a device and devices are asked for
+	bool open_device(const std::string &name, osd_file::error &err);
 
 	// replaced by one without a search path when the target is a link elsewhere
 	std::unique_ptr<emu_file> m_file;
 	std::string m_target;
 	std::string m_error;
+	std::string m_reason;
 	bool m_linked = false;
+	bool m_in_place = false;
 };
 
 #endif // VEXO_EMU_REPLACEFILE_H

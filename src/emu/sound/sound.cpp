@@ -9,6 +9,7 @@
 #include "machine/config.h"
 #include "machine/emuopts.h"
 #include "machine/machine.h"
+#include "machine/replacefile.h"
 #include "machine/save.h"
 #include "machine/schedule.h"
 #include "soundresample.h"
@@ -815,24 +816,40 @@ void sound_manager::hand_to_recorders(const s16 *buffer, int frames)
 	m_machine.osd().add_audio_to_recording(buffer, frames);
 }
 
+// The recording is written under a temporary name and renamed over the older
+// file when it ends whole, so a failed one costs the user nothing; a device
+// named takes the recording in place.
 void sound_manager::start_recording()
 {
 	const char *const name = m_machine.options().value(OPTION_WAVWRITE);
 	if (!name || !*name || m_wavfile)
 		return;
-	errno = 0;
-	m_wavfile = wav_open(name, m_machine.sample_rate(), 2, true);
+	auto out = std::make_unique<replacing_file>("", OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS | OPEN_FLAG_DEVICE | OPEN_FLAG_NO_BOM);
+	if (out->open(name) == osd_file::error::NONE)
+		m_wavfile = wav_open(out->file(), m_machine.sample_rate(), 2);
 	if (!m_wavfile)
-		osd_printf_error("Could not create WAV file %s: %s\n", name, osd_open_failure_reason(name, errno ? errno : EIO));
+	{
+		out->discard();
+		osd_printf_error("Could not create WAV file %s: %s\n", name, out->reason().empty() ? std::string(std::strerror(ENOMEM)) : out->reason());
+		return;
+	}
+	m_wavout = std::move(out);
 }
 
 void sound_manager::stop_recording()
 {
 	if (!m_wavfile)
 		return;
-	if (!wav_close(m_wavfile))
-		osd_printf_error("Could not write WAV file %s: %s\n", m_machine.options().value(OPTION_WAVWRITE), std::strerror(errno ? errno : EIO));
+	errno = 0;
+	const bool written = wav_close(m_wavfile);
 	m_wavfile = nullptr;
+	const int reason = errno;
+	std::unique_ptr<replacing_file> const out = std::move(m_wavout);
+	if (written && out->commit())
+		return;
+	out->discard();
+	std::string const why = !out->reason().empty() ? out->reason() : std::string(std::strerror(reason ? reason : EIO));
+	osd_printf_error("Could not write WAV file %s: %s\n", m_machine.options().value(OPTION_WAVWRITE), why);
 }
 
 void sound_manager::set_attenuation(int attenuation)

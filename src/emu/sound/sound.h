@@ -20,6 +20,7 @@ class device_mixer_interface;
 class device_sound_interface;
 class device_t;
 class emu_timer;
+class replacing_file;
 class running_machine;
 class save_state_view;
 class sound_stream;
@@ -274,6 +275,8 @@ private:
 	int m_attenuation;
 	int m_nosound_mode;
 	wav_file *m_wavfile;
+	// the file the recording replaces the older one with once it is whole
+	std::unique_ptr<replacing_file> m_wavout;
 	std::vector<std::unique_ptr<sound_stream> > m_stream_list;
 	attoseconds_t m_update_attoseconds;
 	attotime m_last_update;

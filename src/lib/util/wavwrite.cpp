@@ -1,29 +1,24 @@
 #include "wavwrite.h"
 
+#include "corefile.h"
 #include "coretypes.h"
-#include "osdfile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <limits>
 #include <new>
-#include <string>
 #include <vector>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 struct wav_file
 {
-	std::FILE *file = nullptr;
+	util::core_file *file = nullptr;
+	util::core_file::ptr owned;     // the file when wav_open opened it
 	u32 total_offs = 0;
 	u32 data_offs = 0;
 	bool failed = false;            // the first failure sticks until the close reports it
 	int failure_errno = 0;          // the host's reason for that first failure
 	std::vector<u8> buffer;         // the block being converted, kept between calls
-	std::string path;               // to remove a file that never got its header
-	bool made = false;              // whether the open made the file, which alone may be removed
 };
 
 namespace {
@@ -31,7 +26,7 @@ namespace {
 void fail(wav_file &wav, int reason)
 {
 	if (!wav.failed)
-		wav.failure_errno = reason;
+		wav.failure_errno = reason ? reason : EIO;
 	wav.failed = true;
 }
 
@@ -49,26 +44,31 @@ void put_u32(u8 *dest, u32 value)
 	dest[3] = u8(value >> 24);
 }
 
-void write_bytes(wav_file &wav, const void *data, std::size_t length)
+// a core file keeps the host's reason for a short write until its flush
+void check_flush(wav_file &wav)
 {
-	if (std::fwrite(data, 1, length, wav.file) != length)
+	errno = 0;
+	if (wav.file->flush() != osd_file::error::NONE)
 		fail(wav, errno);
 }
 
-void flush(wav_file &wav)
+void write_bytes(wav_file &wav, const void *data, std::size_t length)
 {
-	if (std::fflush(wav.file) != 0)
-		fail(wav, errno);
+	if (wav.file->write(data, u32(length)) != length)
+	{
+		check_flush(wav);
+		fail(wav, EIO);
+	}
 }
 
 // The current position as a 32-bit field value; positions the field cannot
 // hold make the recording unusable and count as a failure.
 u32 tell32(wav_file &wav)
 {
-	const long pos = std::ftell(wav.file);
-	if ((pos < 0) || (u64(pos) > std::numeric_limits<u32>::max()))
+	const u64 pos = wav.file->tell();
+	if (pos > std::numeric_limits<u32>::max())
 	{
-		fail(wav, (pos < 0) ? errno : EFBIG);
+		fail(wav, EFBIG);
 		return 0;
 	}
 	return u32(pos);
@@ -83,9 +83,9 @@ void write_u32(wav_file &wav, u32 value)
 
 void seek_and_write(wav_file &wav, u32 offset, u32 value)
 {
-	if (std::fseek(wav.file, long(offset), SEEK_SET) != 0)
+	if (wav.file->seek(s64(offset), SEEK_SET) != 0)
 	{
-		fail(wav, errno);
+		fail(wav, ESPIPE);
 		return;
 	}
 	write_u32(wav, value);
@@ -122,33 +122,18 @@ u8 *block(wav_file &wav, std::size_t count)
 void write_block(wav_file &wav, std::size_t count)
 {
 	write_bytes(wav, wav.buffer.data(), count * 2);
-	flush(wav);
-}
-
-// A FIFO at the name would hold the open until something reads it, and the
-// header could never be written back into one; a device takes what it is given.
-std::FILE *open_output(const char *filename, bool create_folders, bool &made)
-{
-	return osd_file::open_stream(filename, "wb", OPEN_FLAG_DEVICE | (create_folders ? OPEN_FLAG_CREATE_PATHS : 0), &made);
+	check_flush(wav);
 }
 
 } // anonymous namespace
 
 
-wav_file *wav_open(const char *filename, int sample_rate, int channels, bool create_folders)
+wav_file *wav_open(util::core_file &file, int sample_rate, int channels)
 {
-	if (!filename)
-		return nullptr;
 	wav_file *const wav = new (std::nothrow) wav_file;
 	if (!wav)
 		return nullptr;
-	wav->file = open_output(filename, create_folders, wav->made);
-	if (!wav->file)
-	{
-		delete wav;
-		return nullptr;
-	}
-	wav->path = filename;
+	wav->file = &file;
 
 	const u32 rate = u32(sample_rate);
 	const u32 chans = u32(channels);
@@ -174,6 +159,25 @@ wav_file *wav_open(const char *filename, int sample_rate, int channels, bool cre
 }
 
 
+// A FIFO at the name would hold the open until something reads it, and the
+// header could never be written back into one; a device takes what it is given.
+wav_file *wav_open(const char *filename, int sample_rate, int channels)
+{
+	if (!filename)
+		return nullptr;
+	util::core_file::ptr file;
+	errno = 0;
+	if (util::core_file::open(filename, OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_DEVICE, file) != osd_file::error::NONE)
+		return nullptr;
+	wav_file *const wav = wav_open(*file, sample_rate, channels);
+	if (wav)
+		wav->owned = std::move(file);
+	else
+		(void)file->remove_if_created();
+	return wav;
+}
+
+
 bool wav_close(wav_file *wav)
 {
 	if (!wav)
@@ -182,16 +186,18 @@ bool wav_close(wav_file *wav)
 	const u32 end = tell32(*wav);
 	seek_and_write(*wav, wav->total_offs, end - wav->total_offs - 4);
 	seek_and_write(*wav, wav->data_offs, end - wav->data_offs - 4);
-	if (std::fflush(wav->file) != 0)
-		fail(*wav, errno);
+	check_flush(*wav);
 
-	// a file without a whole header is no WAV: nothing of the recording is
-	// lost with it, and only one this writer made goes
-	struct stat st;
-	if (wav->failed && wav->made && (::fstat(::fileno(wav->file), &st) == 0) && (u64(st.st_size) < u64(wav->data_offs) + 4))
-		(void)osd_file::remove_stream_file(wav->path, wav->file);
-	if (std::fclose(wav->file) != 0)
-		fail(*wav, errno);
+	if (wav->owned)
+	{
+		// a file without a whole header is no WAV: nothing of the recording
+		// is lost with it, and only one this open made goes
+		if (wav->failed && (wav->owned->size() < u64(wav->data_offs) + 4))
+			(void)wav->owned->remove_if_created();
+		errno = 0;
+		if (wav->owned->close() != osd_file::error::NONE)
+			fail(*wav, errno);
+	}
 
 	const bool ok = !wav->failed;
 	const int reason = wav->failure_errno;

@@ -175,6 +175,28 @@ TEST(ReplacingFile, ATargetThatIsNoRegularFileIsRefusedAndLeftAsItWas)
 	}
 }
 
+// Asked for, a device takes the file in place: the null device all of it, the
+// full device none, said with the host's reason.
+TEST(ReplacingFile, ADeviceAskedForIsWrittenInPlace)
+{
+	if (!std::filesystem::is_character_file("/dev/null") || !std::filesystem::is_character_file("/dev/full"))
+		GTEST_SKIP() << "no /dev/null or /dev/full";
+	u32 const flags = OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS | OPEN_FLAG_DEVICE;
+	replacing_file null_out("", flags);
+	ASSERT_EQ(osd_file::error::NONE, null_out.open("/dev/null"));
+	EXPECT_TRUE(null_out.in_place());
+	ASSERT_EQ(4U, null_out.file().write("new!", 4));
+	EXPECT_TRUE(null_out.commit()) << null_out.error();
+	EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+
+	replacing_file full_out("", flags);
+	ASSERT_EQ(osd_file::error::NONE, full_out.open("/dev/full"));
+	(void)full_out.file().write("new!", 4);
+	EXPECT_FALSE(full_out.commit());
+	EXPECT_EQ("Error writing /dev/full: No space left on device", full_out.error());
+	EXPECT_EQ("No space left on device", full_out.reason());
+}
+
 bool write_and_commit(replacing_file &out, const std::string &name, const std::string &bytes)
 {
 	return (out.open(name) == osd_file::error::NONE) && (out.file().write(bytes.data(), u32(bytes.size())) == bytes.size()) && out.commit();
