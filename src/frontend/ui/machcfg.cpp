@@ -61,6 +61,11 @@ menu_machine_configure::~menu_machine_configure()
 				fav->add_favorite_system(m_drv);
 			else
 				fav->remove_favorite_system(m_drv);
+			// the change stays for this session; the user is told it will not outlast it
+			if (!fav->save_error().empty() && m_want_favorite)
+				machine().popmessage(TR("%s\n could not be added to the favorites file:\n%s"), m_drv.type.fullname(), fav->save_error());
+			else if (!fav->save_error().empty())
+				machine().popmessage(TR("%s\n could not be removed from the favorites file:\n%s"), m_drv.type.fullname(), fav->save_error());
 		}
 	}
 	if (m_handler)

@@ -127,6 +127,48 @@ TEST(MachineConfigure, a_system_without_bios_and_the_favourite_switched_back)
 	EXPECT_FALSE(vexo_machine_manager::instance()->favorite()->is_favorite_system(driver_list::driver(std::size_t(driver_list::find("uitest")))));
 }
 
+// A favourite the file cannot take is said in a popup when the menu closes,
+// as the chooser's favourite key says it, and stays for the session.
+TEST(MachineConfigure, a_favourite_not_saved_is_said_in_a_popup)
+{
+	ui_run run("uitest");
+	in_folder here(run.folder().path());
+	const std::string in_the_way = run.folder().file("ui/favorites.ini");
+	std::filesystem::create_directories(in_the_way);
+	const game_driver &system = driver_list::driver(std::size_t(driver_list::find("uitest")));
+	std::vector<std::string> popups;
+	bool kept_in_memory = false;
+	const auto open_menu = [&] (running_machine &machine) {
+		vexo_ui_manager::messagebox_poptext.clear();
+		run.ui().show_menu();
+		ui::menu::stack_push<parent_menu>(run.ui(), machine.render().ui_container());
+		ui::menu::stack_push<ui::menu_machine_configure>(run.ui(), machine.render().ui_container(), system, [] (bool, bool) { });
+	};
+	const auto choose = [&] (const char *row) {
+		return [&run, row] (running_machine &machine) {
+			ASSERT_TRUE(select_row(*stack_top(machine), row)) << row;
+			run.tap(IPT_UI_SELECT);
+		};
+	};
+	const auto leave = [&] (running_machine &) { run.tap(IPT_UI_CANCEL); };
+	const auto note = [&] (running_machine &) { popups.push_back(vexo_ui_manager::messagebox_poptext); };
+	run_steps(run, {
+		[&] (running_machine &machine) {
+			run.ui().options().set_value("ui_path", run.folder().file("ui"), OPTION_PRIORITY_CMDLINE);
+			open_menu(machine);
+		},
+		choose("Add To Favorites"), leave, note,
+		[&] (running_machine &machine) { kept_in_memory = vexo_machine_manager::instance()->favorite()->is_favorite_system(system); open_menu(machine); },
+		choose("Remove From Favorites"), leave, note,
+	});
+	const std::string why = "Error replacing " + in_the_way + ": it is not a regular file";
+	ASSERT_EQ(2U, popups.size());
+	EXPECT_EQ(0U, popups[0].find(std::string(system.type.fullname()) + "\n could not be added to the favorites file:\n" + why)) << popups[0];
+	EXPECT_EQ(0U, popups[1].find(std::string(system.type.fullname()) + "\n could not be removed from the favorites file:\n" + why)) << popups[1];
+	EXPECT_TRUE(kept_in_memory);
+	EXPECT_TRUE(std::filesystem::is_directory(in_the_way));
+}
+
 TEST(MachineConfigure, the_bios_starts_where_the_ini_says_and_a_step_stores_its_number)
 {
 	ui_run run("uitestdev");
