@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -361,6 +362,79 @@ TEST(HarddiskImage, RawHeadersTable)
 		ASSERT_TRUE(hard_disk_read(rig.image().get_hard_disk_file(), 0, sector));
 		EXPECT_EQ(0, std::memcmp(sector, contents.data() + c.expected_skip, 512));
 		EXPECT_EQ(nullptr, rig.image().get_chd_file());
+	}
+}
+
+// Each field of a 2MG and an HDI header damaged, and each form cut at every
+// length through its header and first sectors: refused with a reason, or
+// mounted with every sector the file holds readable, and an HDI header that
+// does not fit its file said before it is read as data.
+TEST(HarddiskImage, DamagedAndCutRawHeadersAreRefusedOrSaid)
+{
+	auto le32 = [] (u32 value) { return std::string{ char(value), char(value >> 8), char(value >> 16), char(value >> 24) }; };
+	u32 const data_bytes = 8 * 512;
+	std::string data;
+	for (u32 i = 0; i < data_bytes; i++)
+		data.push_back(char(i / 512 + 1));
+	std::string const twomg = "2IMG" + std::string("TEST") + std::string(16, '\0') + le32(0x40) + std::string(36, '\0') + data;
+	std::string const hdi = std::string(8, '\0') + le32(0x200) + le32(data_bytes) + std::string(0x200 - 16, '\0') + data;
+	struct field { const char *name; u32 offset; };
+	struct form { const char *file; std::string good; std::vector<field> fields; };
+	form const forms[] =
+	{
+		{ "d.2mg", twomg, { { "magic", 0 }, { "creator", 4 }, { "data offset", 0x18 } } },
+		{ "d.hdi", hdi, { { "data offset", 8 }, { "data size", 12 } } },
+		{ "d.hd", data, {} },
+	};
+	vexo_test::temp_dir dir("hddamage");
+	hdd_rig rig;
+	auto const mount = [&] (const std::string &name, const std::string &contents)
+	{
+		std::string const path = dir.write(name, contents);
+		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
+		if (rig.image().load(path) != image_init_result::PASS)
+		{
+			EXPECT_NE("", std::string(rig.image().error())) << "refused without a reason";
+			return;
+		}
+		hard_disk_file *const disk = rig.image().get_hard_disk_file();
+		ASSERT_NE(nullptr, disk);
+		hard_disk_geometry const &geometry = *hard_disk_get_info(disk);
+		// the sectors the file holds read back, but for the last, which a data
+		// offset inside a sector may leave short
+		u32 const sectors = std::min<u32>(geometry.cylinders * geometry.heads * geometry.sectors, u32(contents.size() / 512));
+		u8 sector[512];
+		EXPECT_TRUE(hard_disk_read(disk, 0, sector)) << "a disk of no sector mounted: " << hard_disk_fault(disk);
+		for (u32 lba = 0; lba + 1 < sectors; lba++)
+		{
+			EXPECT_TRUE(hard_disk_read(disk, lba, sector)) << lba << ": " << hard_disk_fault(disk);
+		}
+		std::string const warned = capture.text(OSD_OUTPUT_CHANNEL_WARNING);
+		bool const hdi_fits = (contents.size() == hdi.size()) && !contents.compare(8, 8, hdi, 8, 8);
+		if ((name == "d.hdi") && !hdi_fits)
+		{
+			EXPECT_NE(std::string::npos, warned.find(path + ": its HDI header")) << warned;
+		}
+		rig.image().unload();
+	};
+	for (const form &f : forms)
+	{
+		SCOPED_TRACE(f.file);
+		for (const field &fld : f.fields)
+		{
+			for (u32 const value : { 0U, 1U, 0x1ffU, 0x200U, 0x201U, data_bytes, 0x7fffffffU, 0x80000000U, 0xffffffffU })
+			{
+				SCOPED_TRACE(std::string(fld.name) + " " + std::to_string(value));
+				std::string damaged = f.good;
+				damaged.replace(fld.offset, 4, le32(value));
+				mount(f.file, damaged);
+			}
+		}
+		for (std::size_t length = 0; length < f.good.size(); length += (length < 0x200 + 2 * 512) ? 7 : 509)
+		{
+			SCOPED_TRACE("cut to " + std::to_string(length));
+			mount(f.file, f.good.substr(0, length));
+		}
 	}
 }
 
