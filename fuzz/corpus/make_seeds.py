@@ -250,6 +250,8 @@ def dfi(blocks):
 
 seed('fuzz_flux_formats', 'mfm-44.hfe', hfe(44, 2))
 seed('fuzz_flux_formats', 'fm-22.hfe', hfe(22, 1, encoding=2, rate=125))
+seed('fuzz_flux_formats', 'mfm-2.hfe', hfe(2, 2))
+seed('fuzz_flux_formats', 'fm-2.hfe', hfe(2, 1, encoding=2, rate=125))
 seed('fuzz_flux_formats', 'two.mfm', hxcmfm(2, 2, bytes((0x92, 0x49, 0x24)[k % 3] for k in range(1500))))
 seed('fuzz_flux_formats', 'mode0.ipf', ipf(2, 0, b''))
 seed('fuzz_flux_formats', 'mode3.ipf', ipf(4, 3, bytes([0x21, 10, 0x22, 8, 0x4e, 0x00, 0x21, 8, 0x22, 8, 0x00, 0x00]), index=20))

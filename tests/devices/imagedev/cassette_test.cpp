@@ -2,7 +2,7 @@
 // soxi prints and the samples sox decodes, the position in emulated time
 // with its seeks and clamps, the motor, speed and direction, the status
 // text, recording checked by soxi, the sound stream, empty and new tapes,
-// and files it refuses.
+// and files it refuses with why, host objects among them.
 #include "imagedev/cassette.h"
 
 #include "emu_test_support.h"
@@ -17,7 +17,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 using emu_test::mini_machine;
 using vexo_test::quote;
@@ -326,6 +329,24 @@ TEST_F(CassetteTest, RefusedFiles)
 			EXPECT_NE(std::string::npos, error.find("which run past the end of the file")) << error;
 		else
 			EXPECT_EQ(c.error, error);
+	}
+}
+
+// A folder, a FIFO and a link loop named as a tape are refused with what
+// they are, never waited on or read as a tape.
+TEST_F(CassetteTest, HostObjectsAreRefusedAsWhatTheyAre)
+{
+	const std::string folder = m_dir / "folder.wav", fifo = m_dir / "fifo.wav", loop = m_dir / "loop.wav";
+	std::filesystem::create_directory(folder);
+	ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+	std::filesystem::create_symlink(m_dir / "loop2.wav", loop);
+	std::filesystem::create_symlink(loop, m_dir / "loop2.wav");
+	for (const auto &[path, reason] : { std::pair<std::string, const char *>{ folder, "folder" }, { fifo, "FIFO" }, { loop, "Too many levels of symbolic links" } })
+	{
+		SCOPED_TRACE(path);
+		EXPECT_EQ(image_init_result::FAIL, deck().load(path));
+		EXPECT_FALSE(deck().exists());
+		EXPECT_NE(std::string::npos, std::string(deck().error()).find(reason)) << deck().error();
 	}
 }
 

@@ -1,7 +1,8 @@
 // The floppy drive as an image device over the fixture formats: the format
 // list and the extensions it registers, identification by path (through an
 // archive made by zip, and a raw image made by dd), choosing by score,
-// loading, creating and writing back through the write format.
+// loading, creating and writing back through the write format, and host
+// objects refused as what they are.
 #include "floppy_fixture.h"
 
 #include "emu_test_support.h"
@@ -16,7 +17,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 using emu_test::mini_machine;
 using vexo_test::quote;
@@ -219,6 +223,24 @@ TEST_F(FloppyDriveTest, a_format_that_fails_to_load_frees_the_image_and_says_so)
 	drive().setup_write(drive().get_load_format());
 	drive().unload();
 	EXPECT_EQ("FIXRO and enough bytes", file_bytes(m_dir.path() + "/long.ro"));
+}
+
+// A folder, a FIFO and a link loop named as a disk are refused with what
+// they are, never waited on or handed to a format.
+TEST_F(FloppyDriveTest, host_objects_are_refused_as_what_they_are)
+{
+	const std::string folder = m_dir.path() + "/folder.mfi", fifo = m_dir.path() + "/fifo.mfi", loop = m_dir.path() + "/loop.mfi";
+	std::filesystem::create_directory(folder);
+	ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+	std::filesystem::create_symlink(m_dir.path() + "/loop2.mfi", loop);
+	std::filesystem::create_symlink(loop, m_dir.path() + "/loop2.mfi");
+	for (const auto &[path, reason] : { std::pair<std::string, const char *>{ folder, "folder" }, { fifo, "FIFO" }, { loop, "Too many levels of symbolic links" } })
+	{
+		SCOPED_TRACE(path);
+		EXPECT_EQ(image_init_result::FAIL, drive().load(path));
+		EXPECT_EQ(nullptr, drive().get_image());
+		EXPECT_NE(std::string::npos, std::string(drive().error()).find(reason)) << drive().error();
+	}
 }
 
 TEST_F(FloppyDriveTest, create_takes_the_first_saving_format_whose_extension_matches)
