@@ -31,6 +31,15 @@ CYLINDERS = 64
 DISK_BYTES = CYLINDERS * 8 * SECTOR
 READ_LBA, READ_SECTORS = 3, 16
 DISK = 'jdreddc.chd'
+# The run ends at the first frame, or at the first frame after the BIOS has
+# read the disk (its count of vertical blanks since begun); the seconds are
+# only a bound
+UNTIL = {'start': 'true', 'read': 'manager:machine().devices[":maincpu"].spaces["program"]:read_u32(0x1f8003f8) ~= 0'}
+ENDING = '''
+emu.register_frame_done(function()
+  if %s then manager:machine():exit() end
+end)
+'''
 
 
 def be(value, size):
@@ -118,14 +127,19 @@ class Disk:
             elif os.path.isdir(path):
                 shutil.rmtree(path)
 
-    def run(self, seconds=2, flags=()):
+    def run(self, until='start', flags=(), script=''):
+        """a run of the set that ends `until` the machine starts or has read
+        the disk, having run `script` at its start"""
         nvram = os.path.join(self.work, 'nvram')
         shutil.rmtree(nvram, ignore_errors=True)
         seed_nvram(self.work, 'jdredd')
+        ending = os.path.join(self.work, 'until.lua')
+        with open(ending, 'w') as f:
+            f.write(script + ENDING % UNTIL[until])
         result = run([self.program, 'jdredd', '-rompath', os.path.join(self.work, 'roms'), '-nvram_directory', nvram,
                       '-diff_directory', os.path.join(self.work, 'diff'), '-state_directory', os.path.join(self.work, 'sta'),
                       '-cfg_directory', os.path.join(self.work, 'cfg'), '-video', 'none', '-sound', 'none', '-nothrottle',
-                      '-noreadconfig', '-seconds_to_run', str(seconds)] + list(flags),
+                      '-noreadconfig', '-seconds_to_run', '4', '-autoboot_script', ending] + list(flags),
                      cwd=self.work, env=dict(os.environ, SDL_VIDEODRIVER='dummy', SDL_AUDIODRIVER='dummy'))
         data = None
         path = os.path.join(nvram, 'jdredd', 'at28c16')
@@ -186,26 +200,63 @@ REFUSED = (
 def check_refused(disk):
     for case, make, fault in REFUSED:
         disk.place(make(disk))
-        result, _ = disk.run(1)
+        result, _ = disk.run()
         text = result.stdout + result.stderr
         check(result.returncode == 2, '%s: exit code %d: %s' % (case, result.returncode, text[-600:]))
         line = [line for line in text.splitlines() if 'CHD ERROR' in line]
-        check(len(line) == 1 and DISK in line[0] and re.search(fault, line[0]),
+        # a geometry the difference file only copied is the image's fault
+        check(len(line) == 1 and DISK in line[0] and re.search(fault, line[0]) and '.dif' not in line[0],
               '%s: the image and "%s" not named in one line: %s' % (case, fault, text[-800:]))
 
 
+# what is no file, each made at a path, and the fault it is said as when it
+# stands for the disk and for an archive
+HOST_OBJECTS = {
+    'a folder': (os.mkdir, r'a folder, not a file', r'a folder, not an archive'),
+    'a FIFO': (os.mkfifo, r'a FIFO', r'a FIFO'),
+    'a link loop': (lambda path: os.symlink(path, path), r'[Tt]oo many levels of symbolic links', r'[Tt]oo many levels of symbolic links'),
+}
+
+
+def remove_object(path):
+    if os.path.isdir(path) and not os.path.islink(path):
+        os.rmdir(path)
+    elif os.path.lexists(path):
+        os.remove(path)
+
+
 def check_host_objects(disk):
-    """the disk's name taken by what is no file: said as what it is, never as missing"""
-    for case, make, fault in (('a folder', lambda path: os.mkdir(path), r'a folder, not a file'),
-                              ('a FIFO', lambda path: os.mkfifo(path), r'a FIFO'),
-                              ('a link loop', lambda path: os.symlink(path, path), r'[Tt]oo many levels of symbolic links')):
-        disk.clear()
-        make(disk.path)
-        result, _ = disk.run(1)
-        text = result.stdout + result.stderr
-        line = [line for line in text.splitlines() if 'CHD ERROR' in line]
-        check(result.returncode == 2 and len(line) == 1 and disk.path in line[0] and re.search(fault, line[0]) and 'NOT FOUND' not in text.replace('78081g503.ic655 NOT FOUND', ''),
-              '%s as the disk: exit code %d, not named as such: %s' % (case, result.returncode, text[-600:]))
+    """the disk's name and the set's .zip and .7z names taken by what is no
+    file, each kind in each place over three runs: the disk said as what it
+    is, never as missing, and each archive said once as what it is, never
+    only its files as missing"""
+    roms = os.path.join(disk.work, 'roms')
+    kept = os.path.join(disk.work, 'jdredd.zip')
+    disk.clear()
+    os.rename(os.path.join(roms, 'jdredd.zip'), kept)
+    kinds = list(HOST_OBJECTS)
+    try:
+        for turn in range(len(kinds)):
+            places = ((disk.path, kinds[turn], None), (os.path.join(roms, 'jdredd.zip'), kinds[(turn + 1) % 3], 'unzip'),
+                      (os.path.join(roms, 'jdredd.7z'), kinds[(turn + 2) % 3], 'un7z'))
+            for path, kind, _ in places:
+                HOST_OBJECTS[kind][0](path)
+            try:
+                result, _ = disk.run()
+            finally:
+                for path, _, _ in places:
+                    remove_object(path)
+            text = result.stdout + result.stderr
+            check(result.returncode == 2, 'objects as the disk and the archives: exit code %d: %s' % (result.returncode, text[-600:]))
+            line = [line for line in text.splitlines() if 'CHD ERROR' in line]
+            check(len(line) == 1 and disk.path in line[0] and re.search(HOST_OBJECTS[kinds[turn]][1], line[0]) and (DISK + ' NOT FOUND') not in text,
+                  '%s as the disk: not named as such: %s' % (kinds[turn], text[-800:]))
+            for path, kind, reader in places[1:]:
+                said = [line for line in text.splitlines() if line.startswith(reader + ': ')]
+                check(len(said) == 1 and path in said[0] and re.search(HOST_OBJECTS[kind][2], said[0]),
+                      '%s as %s: not said once as such: %s' % (kind, os.path.basename(path), text[-800:]))
+    finally:
+        os.rename(kept, os.path.join(roms, 'jdredd.zip'))
 
 
 def check_damaged_archive(disk):
@@ -218,7 +269,7 @@ def check_damaged_archive(disk):
     with open(archive, 'wb') as f:
         f.write(b'7z\xbc\xaf\x27' + bytes(20))
     try:
-        result, _ = disk.run(1)
+        result, _ = disk.run()
     finally:
         os.remove(archive)
         os.rename(os.path.join(disk.work, 'jdredd.zip'), os.path.join(roms, 'jdredd.zip'))
@@ -237,22 +288,43 @@ def verify(disk):
 
 
 def check_rom_files(disk):
-    """a folder in place of a ROM is no file, in a run and in -verifyroms; a
-    1 GB sparse file in its place is judged by its length, never read"""
+    """in the set's folder, in one run and one -verifyroms: a folder named
+    like a ROM the set's zip holds, passed over to the zip's member; an empty
+    file, missing; a folder named like a ROM the zip lacks, said and missing.
+    A 1 GB sparse file in place of a ROM is judged by its length, never read"""
     disk.place(disk.compressed)
-    loose = os.path.join(disk.folder, 'jdredd_roms_0.bin')
-    os.mkdir(loose)
+    roms = os.path.join(disk.work, 'roms')
+    zipped = os.path.join(roms, 'jdredd.zip')
+    kept = os.path.join(disk.work, 'jdredd.zip')
+    shutil.copy(zipped, kept)
+    lacking = 'jdredd_cat702_2_0.bin'
+    check(run(['zip', '-q', '-d', zipped, lacking]).returncode == 0, 'zip -d %s' % lacking)
+    passed, empty, absent = (os.path.join(disk.folder, name) for name in ('jdredd_roms_0.bin', 'jdredd_roms_1.bin', lacking))
+    os.mkdir(passed)
+    os.mkdir(absent)
+    open(empty, 'wb').close()
     try:
-        result, _ = disk.run(1)
+        result, _ = disk.run()
         text = result.stdout + result.stderr
-        check(result.returncode == 2 and (loose + ': a folder, not a file') in text and 'WRONG LENGTH' not in text,
-              'a folder as a ROM: exit code %d, not said as a folder: %s' % (result.returncode, text[-800:]))
+        check(result.returncode == 2 and (passed + ': a folder, not a file') in text and 'jdredd_roms_0.bin NOT FOUND' not in text,
+              'a folder as a ROM the zip holds: exit code %d, not passed over: %s' % (result.returncode, text[-800:]))
+        check((empty + ': an empty file') in text and re.search(r'^jdredd_roms_1\.bin NOT FOUND', text, re.M) and 'WRONG LENGTH' not in text,
+              'an empty ROM file: not missing: %s' % text[-800:])
+        check((absent + ': a folder, not a file') in text and re.search(r'^jdredd_cat702_2_0\.bin NOT FOUND', text, re.M),
+              'a folder as a ROM the zip lacks: not said and missing: %s' % text[-800:])
         text, _ = verify(disk)
-        check(re.search(r' jdredd_roms_0\.bin \(131072 bytes\) - NOT FOUND$', text, re.M) and 'INCORRECT LENGTH' not in text,
-              '-verifyroms with a folder as a ROM: %s' % text[-800:])
+        check(' jdredd_roms_0.bin ' not in text.replace('jdredd_roms_0.bin (131072 bytes) - NO GOOD DUMP KNOWN', ''),
+              '-verifyroms with a folder as a ROM the zip holds: %s' % text[-800:])
+        check(re.search(r' jdredd_roms_1\.bin \(131072 bytes\) - NOT FOUND$', text, re.M) and
+              re.search(r' jdredd_cat702_2_0\.bin \(8 bytes\) - NOT FOUND$', text, re.M) and 'INCORRECT LENGTH' not in text,
+              '-verifyroms with an empty ROM file and a folder as a ROM: %s' % text[-800:])
     finally:
-        os.rmdir(loose)
+        os.rmdir(passed)
+        os.rmdir(absent)
+        os.remove(empty)
+        os.replace(kept, zipped)
     _, small = verify(disk)
+    loose = os.path.join(disk.folder, 'jdredd_roms_0.bin')
     with open(loose, 'wb') as f:
         f.truncate(1 << 30)
     try:
@@ -266,39 +338,10 @@ def check_rom_files(disk):
           '-verifyroms with a 1 GB file: %s KB at its peak, %s KB with the set alone' % (peak, small))
 
 
-def check_archive_objects(disk):
-    """the set's archive name taken by a folder, a FIFO or a link loop, as .zip
-    and as .7z: said once as what it is, never only its files as missing"""
-    disk.place(disk.compressed)
-    roms = os.path.join(disk.work, 'roms')
-    kept = os.path.join(disk.work, 'jdredd.zip')
-    os.rename(os.path.join(roms, 'jdredd.zip'), kept)
-    try:
-        for suffix, reader in (('.zip', 'unzip'), ('.7z', 'un7z')):
-            archive = os.path.join(roms, 'jdredd' + suffix)
-            for case, make, fault in (('a folder', os.mkdir, r'a folder, not an archive'),
-                                      ('a FIFO', os.mkfifo, r'a FIFO'),
-                                      ('a link loop', lambda path: os.symlink(path, path), r'[Tt]oo many levels of symbolic links')):
-                make(archive)
-                try:
-                    result, _ = disk.run(1)
-                finally:
-                    if os.path.isdir(archive) and not os.path.islink(archive):
-                        os.rmdir(archive)
-                    else:
-                        os.remove(archive)
-                text = result.stdout + result.stderr
-                said = [line for line in text.splitlines() if line.startswith(reader + ': ')]
-                check(result.returncode == 2 and len(said) == 1 and archive in said[0] and re.search(fault, said[0]),
-                      '%s as jdredd%s: exit code %d, not said once as such: %s' % (case, suffix, result.returncode, text[-800:]))
-    finally:
-        os.rename(kept, os.path.join(roms, 'jdredd.zip'))
-
-
 def check_read_errors(disk):
     """a hunk damaged in its data: the run goes on, the read error said once"""
     disk.place(damaged_hunk(disk.compressed))
-    result, data = disk.run()
+    result, data = disk.run('read')
     text = result.stdout + result.stderr
     said = re.findall(r'^.*read error at sector \d+.*$', text, re.M)
     check(len(said) == 1 and DISK in said[0] and re.search(r'hunk 0: .*(CRC|decompression error)', said[0]),
@@ -309,10 +352,7 @@ def check_cut_while_running(disk):
     """the image emptied by a script as the machine starts, before the BIOS reads it"""
     for name, image in (('compressed', disk.compressed), ('uncompressed', disk.uncompressed)):
         disk.place(image)
-        script = os.path.join(disk.work, 'cut.lua')
-        with open(script, 'w') as f:
-            f.write('io.open(%s, "w"):close()\n' % json.dumps(disk.path))
-        result, data = disk.run(flags=('-autoboot_script', script))
+        result, data = disk.run('read', script='io.open(%s, "w"):close()\n' % json.dumps(disk.path))
         text = result.stdout + result.stderr
         said = re.findall(r'^.*read error at sector \d+.*$', text, re.M)
         check(len(said) == 1 and DISK in said[0] and 'could not be read: the file was cut short or changed since it was opened' in said[0],
@@ -334,10 +374,7 @@ def check_state_over_another_disk(disk):
     sta = os.path.join(disk.work, 'sta')
     shutil.rmtree(sta, ignore_errors=True)
     disk.place(disk.compressed)
-    script = os.path.join(disk.work, 'save.lua')
-    with open(script, 'w') as f:
-        f.write('manager:machine():save("disk")\n')
-    result, _ = disk.run(1, ('-autoboot_script', script))
+    result, _ = disk.run(script='manager:machine():save("disk")\n')
     saved = os.path.join(sta, 'jdredd', 'disk.sta')
     if not check(result.returncode == 0 and os.path.isfile(saved), 'the state not saved: %s' % (result.stdout + result.stderr)[-800:]):
         return
@@ -345,7 +382,7 @@ def check_state_over_another_disk(disk):
     raw = os.path.join(disk.work, 'disk.raw')
     for case, image, flags, cylinders in (('128 cylinders', larger, (), 128), ('a raw image', disk.compressed, ('-hard', raw), 1)):
         disk.place(image)
-        result, _ = disk.run(1, ('-state', 'disk') + flags)
+        result, _ = disk.run(flags=('-state', 'disk') + flags)
         text = result.stdout + result.stderr
         said = re.findall(r'^.*the state was saved with a disk of 64 cylinders, and the disk mounted has %d$' % cylinders, text, re.M)
         check(len(said) == 1 and ('disk.raw' if flags else DISK) in said[0], 'the state over %s: not said: %s' % (case, text[-800:]))
@@ -378,7 +415,7 @@ def check_hard_images(disk):
         path = os.path.join(disk.work, name)
         with open(path, 'wb') as f:
             f.write(disk.compressed[:100] if data is None else data)
-        result, _ = disk.run(1, ('-hard', path))
+        result, _ = disk.run(flags=('-hard', path))
         text = result.stdout + result.stderr
         line = [line for line in text.splitlines() if 'load' in line and 'failed' in line]
         check(result.returncode == 4 and len(line) == 1 and path in line[0] and re.search(fault, line[0]),
@@ -390,7 +427,7 @@ def check_hard_images(disk):
                               ('a link loop', lambda p: os.symlink(p, p), r'[Tt]oo many levels of symbolic links')):
         make(path)
         try:
-            result, _ = disk.run(1, ('-hard', path))
+            result, _ = disk.run(flags=('-hard', path))
         finally:
             if os.path.isdir(path) and not os.path.islink(path):
                 os.rmdir(path)
@@ -405,7 +442,7 @@ def check_hard_images(disk):
     path = os.path.join(disk.work, 'broken.hdi')
     with open(path, 'wb') as f:
         f.write(bytes(8) + (0xffffffff).to_bytes(4, 'little') + bytes(4) + disk.data[16:])
-    result, data = disk.run(2, ('-hard', path))
+    result, data = disk.run('read', ('-hard', path))
     text = result.stdout + result.stderr
     said = re.findall(r'^.*its HDI header \(data at 4294967295, 0 bytes\) does not fit the file of 262144 bytes; read as a raw image from its start$', text, re.M)
     check(result.returncode == 0 and len(said) == 1 and path in said[0], 'broken HDI header: not said: %s' % text[-600:])
@@ -416,22 +453,25 @@ def check_hard_images(disk):
 def check_difference_file(disk):
     """the difference file damaged after a good run made it: it is named, not the image"""
     disk.place(disk.compressed)
-    result, data = disk.run(1)
+    result, data = disk.run()
     diff = os.path.join(disk.work, 'diff', 'jdreddc.dif')
     if not check(result.returncode == 0 and os.path.isfile(diff), 'good disk: exit code %d, difference file %s' % (result.returncode, os.path.exists(diff))):
         return
     with open(diff, 'rb') as f:
         made = f.read()
     hunks = DISK_BYTES // HUNK
-    for case, image, fault in (('version 6', set_field(made, 12, 6, 4), r'header version 6'),
-                               ('map of 0xff', patched(made, 124, b'\xff' * 4 * hunks), r'hunk 0: 4096 bytes at offset \d+ pass the end of the file')):
+    geometry = b'CYLS:%d,' % CYLINDERS
+    # its own geometry entry is the difference file's fault alone
+    for case, image, fault, said in (('version 6', set_field(made, 12, 6, 4), r'header version 6', 'DIFF CHD ERROR'),
+                                     ('map of 0xff', patched(made, 124, b'\xff' * 4 * hunks), r'hunk 0: 4096 bytes at offset \d+ pass the end of the file', 'DIFF CHD ERROR'),
+                                     ('geometry CYLS:00', made.replace(geometry, b'CYLS:00,'), r'gives CYLS 0', ' CHD ERROR')):
         with open(diff, 'wb') as f:
             f.write(image)
-        result, _ = disk.run(1)
+        result, _ = disk.run()
         text = result.stdout + result.stderr
         check(result.returncode == 2, '.dif %s: exit code %d: %s' % (case, result.returncode, text[-600:]))
-        line = [line for line in text.splitlines() if 'DIFF CHD ERROR' in line]
-        check(len(line) == 1 and 'jdreddc.dif' in line[0] and re.search(fault, line[0]),
+        line = [line for line in text.splitlines() if said in line]
+        check(len(line) == 1 and 'jdreddc.dif' in line[0] and re.search(fault, line[0]) and (said != ' CHD ERROR' or DISK not in line[0]),
               '.dif %s: the difference file and "%s" not named: %s' % (case, fault, text[-800:]))
 
 
@@ -446,13 +486,12 @@ def main(argv):
         disk = Disk(program, boot_program, work, bios['jdredd'])
         for name, image in (('compressed', disk.compressed), ('uncompressed', disk.uncompressed)):
             disk.place(image)
-            result, data = disk.run()
+            result, data = disk.run('read')
             if check(data is not None, '%s: exit code %d: %s' % (name, result.returncode, (result.stdout + result.stderr)[-800:])):
                 check(disk.sectors(data) == (READ_SECTORS, disk.want), '%s: sectors read and their CRC-32 %s' % (name, disk.sectors(data)))
         check_refused(disk)
         check_host_objects(disk)
         check_damaged_archive(disk)
-        check_archive_objects(disk)
         check_rom_files(disk)
         check_read_errors(disk)
         check_cut_while_running(disk)
