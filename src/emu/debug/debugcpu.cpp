@@ -30,6 +30,7 @@
 #include "machine/emuopts.h"
 #include "machine/fileio.h"
 #include "machine/replacefile.h"
+#include "unicode.h"
 #include "xmlfile.h"
 
 #include <algorithm>
@@ -677,9 +678,10 @@ void debugger_cpu::expression_write_memory_region(const char *rgntag, offs_t add
 class device_debug::tracer
 {
 public:
-	tracer(device_debug &debug, FILE &file, bool trace_over, bool detect_loops, bool logerror, const char *action, bool remote)
+	tracer(device_debug &debug, FILE &file, bool trace_over, bool detect_loops, bool logerror, const char *action, bool remote, const std::string &name)
 		: m_debug(debug)
 		, m_file(&file)
+		, m_name(name)
 		, m_action(action ? action : "")
 		, m_remote(remote)
 		, m_detect_loops(detect_loops)
@@ -785,7 +787,8 @@ private:
 		if (m_failed)
 			return;
 		m_failed = true;
-		m_debug.print(util::string_format("Error writing the trace of CPU '%s': %s\n", m_debug.m_device.tag(), std::strerror(errno ? errno : EIO)));
+		std::string const reason = std::strerror(errno ? errno : EIO);
+		m_debug.print(util::string_format("Error writing the trace of CPU '%s': %s\n", m_debug.m_device.tag(), m_name.empty() ? reason : (m_name + ": " + reason)));
 	}
 
 	static constexpr int TRACE_LOOPS = 64;
@@ -793,6 +796,7 @@ private:
 	device_debug &m_debug;
 	// closed with the tracer
 	std::unique_ptr<std::FILE, file_closer> m_file;
+	std::string m_name;
 	std::string m_action;
 	// started by a remote client's line: the action runs as one
 	bool m_remote;
@@ -2118,7 +2122,7 @@ void device_debug::reinstall_all(read_or_write mode)
 //  TRACING
 //**************************************************************************
 
-void device_debug::trace(FILE *file, bool trace_over, bool detect_loops, bool logerror, const char *action)
+void device_debug::trace(FILE *file, bool trace_over, bool detect_loops, bool logerror, const char *action, const std::string &name)
 {
 	if (m_trace_updating && m_trace && !m_trace_ended)
 		m_trace_ended = std::move(m_trace);
@@ -2126,7 +2130,7 @@ void device_debug::trace(FILE *file, bool trace_over, bool detect_loops, bool lo
 		m_trace->finish();
 	m_trace.reset();
 	if (file)
-		m_trace = std::make_unique<tracer>(*this, *file, trace_over, detect_loops, logerror, action, remote_line());
+		m_trace = std::make_unique<tracer>(*this, *file, trace_over, detect_loops, logerror, action, remote_line(), name);
 	update_each_instruction();
 }
 
@@ -2290,8 +2294,9 @@ bool device_debug::comment_export(util::xml::data_node &curnode)
 	return true;
 }
 
-// A comment at an address the device's code cannot have is refused with its
-// line, and the others are placed; false when one was refused.
+// A comment at an address the device's code cannot have, or naming no code,
+// is refused with its line, and the others are placed; false when one was
+// refused.
 bool device_debug::comment_import(const util::xml::data_node &cpunode, bool is_inline)
 {
 	device_memory_interface *memory;
@@ -2317,6 +2322,7 @@ bool device_debug::comment_import(const util::xml::data_node &cpunode, bool is_i
 		{
 			if (dropped.count())
 				osd_printf_error("Comment at line %d for CPU '%s': no checksum names the code it is on; it is passed over\n", datanode->get_line(), m_device.tag());
+			placed = false;
 			continue;
 		}
 		const char *const text = datanode->get_value();
@@ -2425,7 +2431,11 @@ bool debugger_cpu::comment_load(bool is_inline)
 		const char *const tag = cpunode->get_attribute_string("tag", "");
 		device_t *const device = m_machine.root_device().subdevice(tag);
 		if (!device || !device->debug())
+		{
+			osd_printf_error("Comment file %s: line %d: this system has no CPU '%s'; its comments are passed over\n", file.fullpath(), cpunode->get_line(), utf8_escaped(tag));
+			refused = true;
 			continue;
+		}
 		if (!is_inline)
 			m_machine.debugger()->console().printf("@%s\n", tag);
 		if (!device->debug()->comment_import(*cpunode, is_inline))
@@ -2433,7 +2443,7 @@ bool debugger_cpu::comment_load(bool is_inline)
 	}
 	// the refused comments stay in the file the exit does not write over
 	if (refused && is_inline)
-		return comment_file_damaged(file, "a comment's address is not one of its CPU's code");
+		return comment_file_damaged(file, "a comment could not be placed");
 	return true;
 }
 

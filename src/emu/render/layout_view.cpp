@@ -1,6 +1,7 @@
 // Layout files: groups with their bounds and transforms, views with their
 // layered items, and the items' run-time state.
 #include "layout.h"
+#include "problemtally.h"
 
 #include "device/mconfig.h"
 #include "emucore.h"
@@ -730,6 +731,8 @@ layout_file::layout_file(device_t &owner, const util::xml::data_node &rootnode, 
 		layout_group_map groupmap;
 		add_elements(dirname, env, *layoutnode, groupmap, false, true, expansion);
 
+		// a file of many bad views says the first few and counts the rest
+		util::problem_tally refused;
 		for (const util::xml::data_node *viewnode = layoutnode->get_child("view"); viewnode; viewnode = viewnode->get_next_sibling("view"))
 		{
 			try
@@ -738,9 +741,12 @@ layout_file::layout_file(device_t &owner, const util::xml::data_node &rootnode, 
 			}
 			catch (const layout_reference_error &err)
 			{
-				osd_printf_warning("Error instantiating layout view %s: %s\n", env.get_attribute_string(*viewnode, "name", ""), err.what());
+				if (refused.count())
+					osd_printf_warning("Error instantiating layout view %s: %s\n", env.get_attribute_string(*viewnode, "name", ""), err.what());
 			}
 		}
+		if (refused.unsaid())
+			osd_printf_warning("Error instantiating layout views of %s: %u more not shown\n", filename ? filename : "the system", refused.unsaid());
 	}
 	catch (const layout_syntax_error &err)
 	{

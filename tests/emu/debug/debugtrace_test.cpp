@@ -329,13 +329,14 @@ TEST_F(DebuggerRecordTest, CommentLoadRefusesOtherFilesAndKeepsExistingComments)
 {
 	offs_t const store = label("store_site");
 	struct row { const char *name; std::string text; bool loads; };
-	std::string const good = "<?xml version=\"1.0\"?>\n<vexocommentfile version=\"1\"><system name=\"testsys\">"
-			"<cpu tag=\":nothere\"><comment address=\"0\" color=\"0\" crc=\"00000000\">lost</comment></cpu>"
-			"<cpu tag=\":maincpu\"><comment address=\"%d\" color=\"0\" crc=\"%08X\">from the file</comment>"
-			"<comment address=\"%d\" color=\"0\">no crc</comment></cpu></system></vexocommentfile>\n";
+	std::string const good = "<?xml version=\"1.0\"?>\n<vexocommentfile version=\"1\"><system name=\"testsys\">%s"
+			"<cpu tag=\":maincpu\"><comment address=\"%d\" color=\"0\" crc=\"%08X\">from the file</comment>%s</cpu></system></vexocommentfile>\n";
 	start();
 	u32 const crc = debug().compute_opcode_crc32(store);
-	std::string const matching = util::string_format(good, int(s32(store)), crc, int(s32(label("done"))));
+	std::string const matching = util::string_format(good, "", int(s32(store)), crc, "");
+	// comments the run cannot place stay in the file set aside
+	std::string const unplaceable = util::string_format(good, "<cpu tag=\":nothere\"><comment address=\"0\" color=\"0\" crc=\"00000000\">kept</comment></cpu>",
+			int(s32(store)), crc, util::string_format("<comment address=\"%d\" color=\"0\">no crc</comment>", int(s32(label("done")))));
 	m_system.reset();
 	for (const row &r : {
 			row{ "another system", std::string("<vexocommentfile version=\"1\"><system name=\"other\"><cpu tag=\":maincpu\"><comment address=\"0\" color=\"0\" crc=\"00000000\">x</comment></cpu></system></vexocommentfile>"), false },
@@ -343,6 +344,7 @@ TEST_F(DebuggerRecordTest, CommentLoadRefusesOtherFilesAndKeepsExistingComments)
 			row{ "another root", std::string("<commentfile version=\"1\"><system name=\"testsys\"/></commentfile>"), false },
 			row{ "no system", std::string("<vexocommentfile version=\"1\"/>"), false },
 			row{ "not XML", std::string("<vexocommentfile"), false },
+			row{ "comments it cannot place", unplaceable, false },
 			row{ "the system's", matching, true } })
 	{
 		SCOPED_TRACE(r.name);
@@ -351,7 +353,7 @@ TEST_F(DebuggerRecordTest, CommentLoadRefusesOtherFilesAndKeepsExistingComments)
 		debug().comment_add(store, "already here", rgb_t(0));
 		EXPECT_EQ(r.loads, dcpu().comment_load(true));
 		EXPECT_STREQ("already here", debug().comment_text(store)) << "an existing comment stays";
-		EXPECT_EQ(1U, debug().comment_count()) << "the comment without a crc is passed over";
+		EXPECT_EQ(1U, debug().comment_count()) << "the comment without a crc is not placed";
 		// what does not load is kept aside, for the exit writes a new file
 		if (!r.loads)
 		{
@@ -371,7 +373,9 @@ TEST_F(DebuggerRecordTest, CommentLoadRefusesOtherFilesAndKeepsExistingComments)
 }
 
 // A file of many comments that cannot be placed says the first few, with
-// their lines, and counts the rest; the good comment is placed.
+// their lines, and counts the rest; the good comment is placed, and the file,
+// holding what could not be, is kept aside from the exit's save. So is one
+// naming a CPU the system does not have.
 TEST_F(DebuggerRecordTest, CommentFloodsAreCounted)
 {
 	offs_t const store = label("store_site");
@@ -381,15 +385,18 @@ TEST_F(DebuggerRecordTest, CommentFloodsAreCounted)
 	std::string text = "<?xml version=\"1.0\"?>\n<vexocommentfile version=\"1\"><system name=\"testsys\"><cpu tag=\":maincpu\">\n";
 	for (int i = 0; i < 100000; ++i)
 		text += "<comment address=\"0\" color=\"0\">no crc</comment>\n";
-	text += util::string_format("<comment address=\"%d\" color=\"0\" crc=\"%08X\">placed</comment>\n</cpu></system></vexocommentfile>\n", int(s32(store)), crc);
+	text += util::string_format("<comment address=\"%d\" color=\"0\" crc=\"%08X\">placed</comment>\n</cpu>\n"
+			"<cpu tag=\":nosuch\"><comment address=\"0\" crc=\"00000000\">gone</comment></cpu></system></vexocommentfile>\n", int(s32(store)), crc);
 	write_comment_file(text);
 	start();
 	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
-	dcpu().comment_load(true);
+	EXPECT_FALSE(dcpu().comment_load(true));
 	std::string const said = capture.text(OSD_OUTPUT_CHANNEL_ERROR);
-	EXPECT_EQ(6, std::count(said.begin(), said.end(), '\n')) << said;
+	EXPECT_EQ(9, std::count(said.begin(), said.end(), '\n')) << said;
 	EXPECT_TRUE(said.starts_with("Comment at line 3 for CPU ':maincpu': no checksum names the code it is on; it is passed over\n")) << said;
-	EXPECT_TRUE(said.ends_with("99995 more comments for CPU ':maincpu' passed over, not shown\n")) << said;
+	EXPECT_NE(std::string::npos, said.find("99995 more comments for CPU ':maincpu' passed over, not shown\n")) << said;
+	EXPECT_NE(std::string::npos, said.find(": line 100005: this system has no CPU ':nosuch'; its comments are passed over\n")) << said;
+	EXPECT_NE(std::string::npos, said.find(" is damaged: a comment could not be placed\n")) << said;
 	EXPECT_STREQ("placed", debug().comment_text(store));
 }
 
