@@ -3,12 +3,21 @@
 program as a user runs it on the ZN test set.
 
 Each shape makes one run that reads the emulator INI, the system INI, ui.ini,
-plugin.ini, a key map and a debugger script, all shaped alike: LF lines with
-bytes that are no UTF-8, CR LF, a UTF-8 byte-order mark, UTF-16 with its mark,
-no final line end, a line past every reader's limit, a line holding a NUL and
-100,000 bad lines. Each run ends with status 0, reads every value as written
-(byte for byte, or as UTF-8 from UTF-16), says what it passed over with the
-file and the line, and leaves every file as it was.
+plugin.ini, a key map, a debugger script, a category file and the Lua script,
+all shaped alike: LF lines with bytes that are no UTF-8, CR LF, a UTF-8
+byte-order mark, UTF-16 with its mark, no final line end, a line past every
+reader's limit, a line holding a NUL and 100,000 bad lines. Each run ends with
+status 0, reads every value as written (byte for byte, or as UTF-8 from
+UTF-16), says what it passed over with the file and the line, and leaves every
+file as it was.
+
+The same runs read a controller file, a cheat file, a layout and a comment
+file, XML shaped as an XML reader meets it: a mark, UTF-16, CR LF, a huge
+line, a flood of bad elements, and a NUL or bytes that are no UTF-8, which
+leave the document unread, said with its line (a controller file that does not
+read ends the start: those two shapes run on their own, on the empty system,
+as do the Lua script's, which a bad line keeps from running at all). A
+plugin.json past its size is refused unread.
 
 Then a Latin-1 path written into a system INI goes through -writeconfig and
 comes back byte for byte.
@@ -18,37 +27,77 @@ import subprocess
 import sys
 import tempfile
 import zipfile
+from xml.etree import ElementTree
 
 # values with bytes that are no UTF-8, as a Latin-1 editor writes them
 SNAPNAME = b'caf\xe9/%i'
 INPUT_DIR = b'in\xffp\xe9'
 LAST_MACHINE = b'm\xe9x'
 KEY_NAME = b'Key \xe9'
+LUA_TEXT = b'caf\xe9'
 
 READERS = {
     # file: (lines, a bad line of its kind for the flood; most INI files pass
     # over unknown names unsaid, and every one refuses a NUL)
     'ini/vexo.ini': ([b'# shaped', b'snapname ' + SNAPNAME], b'bad\0line'),
     'ini/coh1002m.ini': ([b'# shaped', b'input_directory ' + INPUT_DIR], b'bad\0line'),
-    'ini/ui.ini': ([b'# shaped', b'last_used_machine ' + LAST_MACHINE], b'bad\0line'),
+    'ini/ui.ini': ([b'# shaped', b'last_used_machine ' + LAST_MACHINE, b'categorypath cat'], b'bad\0line'),
     'ini/plugin.ini': ([b'# shaped', b'layout 1'], b'bad\0line'),
     'keymap.txt': ([b'[SDL2]', b'ITEM_ID_A SDL_SCANCODE_Q ' + KEY_NAME], b'ITEM_ID_NOPE SDL_SCANCODE_Q x'),
-    'script.cmd': ([b'printf "one"', b'printf "two"', b'go'], b'nosuch 1'),
+    'script.cmd': ([b'comlist', b'printf "one"', b'printf "two"', b'go'], b'nosuch 1'),
+    'cat/shaped.ini': ([b'[Shaped \xe9]', b'coh1002m'], b'bad\0line'),
 }
+
+# XML files: (the root's start, its lines, its end, a bad element for the flood)
+SHAPED_TEXT = 'Shaped \u00e9'.encode('utf-8')
+XML_READERS = {
+    'ctrlr/pad.cfg': (b'<vexoconfig version="10"><system name="default"><input>',
+                      [b'<port type="P1_BUTTON1"><newseq type="standard">KEYCODE_Q</newseq></port>'], b'</input></system></vexoconfig>',
+                      b'<port type="P1_NOSUCH"/>'),
+    'cheat/coh1002m.xml': (b'<vexocheat version="1">',
+                           [b'<cheat desc="' + SHAPED_TEXT + b'"><script state="on"><action>maincpu.pb@80000000=1</action></script></cheat>'],
+                           b'</vexocheat>', b'<cheat desc="bad"><script state="on"><action>nosuch=1</action></script></cheat>'),
+    'art/coh1002m/default.lay': (b'<vexolayout version="2">',
+                                 [b'<view name="' + SHAPED_TEXT + b'"><screen index="0"><bounds x="0" y="0" width="4" height="3"/></screen></view>'],
+                                 b'</vexolayout>', b'<view name="bad"><screen index="9"/></view>'),
+    'cmt/coh1002m.cmt': (b'<vexocommentfile version="1"><system name="coh1002m"><cpu tag=":maincpu">',
+                         [b'<comment address="BFC00000" color="16711680" crc="12345678">' + SHAPED_TEXT + b'</comment>'],
+                         b'</cpu></system></vexocommentfile>', b'<comment address="0">x</comment>'),
+}
+# what each says of a document it cannot read (the bad line is 3) and of the flood
+XML_UNREAD_SAID = {
+    'ctrlr/pad.cfg': b'Could not load controller file ctrlr/pad.cfg: line 3: ',
+    'cheat/coh1002m.xml': b'coh1002m.xml(3): error parsing XML (',
+    'art/coh1002m/default.lay': b"Error parsing XML file 'default' at line 3 ",
+    'cmt/coh1002m.cmt': b'Comment file cmt/coh1002m.cmt is damaged: line 3: ',
+}
+XML_FLOOD_SAID = {
+    'ctrlr/pad.cfg': b'Input: ctrlr/pad.cfg: 99995 more problems not shown',
+    'cheat/coh1002m.xml': b'cheat/coh1002m.xml: 99995 more cheats refused, not shown',
+    'art/coh1002m/default.lay': b'Error instantiating layout views of default: 99995 more not shown',
+    'cmt/coh1002m.cmt': b"99995 more comments for CPU ':maincpu' passed over, not shown",
+}
+# shapes that leave an XML document unread
+XML_UNREAD = ('latin1', 'nul')
+# shapes that keep the Lua script from running: these run on their own
+LUA_UNRUN = ('nul', 'flood')
 
 # what the readers say of the line passed over, by reader (the line is 2)
 NUL_SAID = {
     'ini': b'Warning: line 2 holds a NUL byte and is ignored',
+    'cat/shaped.ini': b'cat/shaped.ini: line 2 holds a NUL byte and is ignored',
     'keymap.txt': b'Keymap: Error on line 2 - the line holds a NUL byte and is ignored',
     'script.cmd': b'script.cmd: line 2 holds a NUL byte and is ignored',
 }
 LONG_SAID = {
     'ini': b'Warning: line 2 is longer than 4194304 bytes and is ignored',
+    'cat/shaped.ini': b'cat/shaped.ini: line 2 is longer than 4194304 bytes and is ignored',
     'keymap.txt': b'Keymap: Error on line 2 - the line is longer than 4096 bytes and is ignored',
     'script.cmd': b'script.cmd: line 2 is longer than 65536 bytes and is ignored',
 }
 FLOOD_SAID = {
     'ini': b'Warning: 99995 more problems in this file not shown',
+    'cat/shaped.ini': b'cat/shaped.ini: 99995 more problems in this file not shown',
     'keymap.txt': b'Keymap: 99995 more bad lines not shown',
     'script.cmd': b'script.cmd: more bad lines follow, counted and not shown',
 }
@@ -60,6 +109,15 @@ emu.print_error("value snapname " .. hex(o["snapname"]:value()))
 emu.print_error("value input_directory " .. hex(o["input_directory"]:value()))
 emu.print_error("value last_used_machine " .. hex(manager:ui():options().entries["last_used_machine"]:value()))
 emu.print_error("value layout " .. tostring(manager:plugins()["layout"].start))
+emu.print_error("value lua " .. hex("LUA_TEXT"))
+for _, port in pairs(manager:machine():ioport().ports) do
+  for name, field in pairs(port.fields) do
+    if name == "P1 Button 1" then emu.print_error("value ctrlr " .. manager:machine():input():seq_to_tokens(field:input_seq("standard"))) end
+  end
+end
+local target = manager:machine():render().targets[1]
+local view = 0
+while target:view_name(view) do emu.print_error("value view " .. hex(target:view_name(view))) view = view + 1 end
 emu.register_stop(function ()
   local file = io.open("console.txt", "w")
   for _, line in ipairs(manager:machine():debugger().consolelog) do file:write(line, "\n") end
@@ -82,6 +140,23 @@ def shaped(shape, lines, bad):
     end = b'\r\n' if shape == 'crlf' else b'\n'
     text = end.join(lines) + (b'' if shape == 'no_final_newline' else end)
     return (b'\xef\xbb\xbf' + text) if shape == 'utf8_bom' else text
+
+
+def xml_shaped(shape, start, lines, end, bad):
+    """An XML document of these lines in this shape; a bad line is its third."""
+    lines = [b'<?xml version="1.0"?>', start] + list(lines) + [end]
+    inserted = {'latin1': [b'<!-- caf\xe9 -->'], 'nul': [b'<!-- bad\0line -->'], 'long_line': [b'<!--' + b'x' * (5 << 20) + b'-->'],
+                'flood': [bad] * 100000}.get(shape, [])
+    lines[2:2] = inserted
+    if shape == 'utf16_bom':
+        return b'\xff\xfe' + b'\r\n'.join(lines).decode('utf-8').encode('utf-16-le')
+    line_end = b'\r\n' if shape == 'crlf' else b'\n'
+    text = line_end.join(lines) + (b'' if shape == 'no_final_newline' else line_end)
+    return (b'\xef\xbb\xbf' + text) if shape == 'utf8_bom' else text
+
+
+def lua_lines():
+    return [line.replace(b'LUA_TEXT', LUA_TEXT) for line in LUA.encode('utf-8').split(b'\n')]
 
 
 def as_read(shape, value):
@@ -110,18 +185,37 @@ def main(argv):
             zipped.write(bios, 'm534002c-61.ic353')
             zipped.writestr('mg01.ic652', b'\x31\x41\x59\x26\x53\x58\x97\x93')
 
+        # a plugin folder whose description is past its size: a sparse file
+        os.makedirs(os.path.join(work, 'big', 'huge'))
+        with open(os.path.join(work, 'big', 'huge', 'plugin.json'), 'wb') as f:
+            f.truncate(1 << 30)
+
+        def write(folder, name, data):
+            os.makedirs(os.path.dirname(os.path.join(folder, name)) or folder, exist_ok=True)
+            with open(os.path.join(folder, name), 'wb') as f:
+                f.write(data)
+            return data
+
+        def lua_shaped(shape):
+            lines = lua_lines()
+            if shape == 'long_line':
+                lines.insert(1, b'--' + b'x' * (5 << 20))
+            return shaped('latin1' if shape in LUA_UNRUN + ('long_line',) else shape, lines, b'')
+
         for shape in SHAPES:
             folder = os.path.join(work, shape)
             os.makedirs(os.path.join(folder, 'ini'))
             written = {}
             for name, (lines, bad) in READERS.items():
-                written[name] = shaped(shape, lines, bad)
-                with open(os.path.join(folder, name), 'wb') as f:
-                    f.write(written[name])
-            with open(os.path.join(folder, 'values.lua'), 'w') as f:
-                f.write(LUA)
-            status, output = run(folder, ['-plugins', '-pluginspath', plugins, '-keymap', '-keymap_file', 'keymap.txt', '-verbose', '-debug',
-                                          '-debugscript', 'script.cmd', '-autoboot_delay', '0', '-autoboot_script', 'values.lua'])
+                written[name] = write(folder, name, shaped(shape, lines, bad))
+            for name, (start, body, end, bad) in XML_READERS.items():
+                if name != 'ctrlr/pad.cfg' or shape not in XML_UNREAD:
+                    written[name] = write(folder, name, xml_shaped(shape, start, body, end, bad))
+            written['values.lua'] = write(folder, 'values.lua', lua_shaped(shape))
+            controller = ['-ctrlr', 'pad', '-ctrlrpath', 'ctrlr'] if 'ctrlr/pad.cfg' in written else []
+            status, output = run(folder, ['-plugins', '-pluginspath', plugins + ';' + os.path.join(work, 'big'), '-keymap', '-keymap_file', 'keymap.txt',
+                                          '-verbose', '-debug', '-debugscript', 'script.cmd', '-autoboot_delay', '0', '-autoboot_script', 'values.lua',
+                                          '-artpath', 'art', '-cheat', '-cheatpath', 'cheat', '-comment_directory', 'cmt'] + controller)
             lines = output.splitlines()
             console_path = os.path.join(folder, 'console.txt')
             console = [line for line in open(console_path, 'rb').read().splitlines() if line] if os.path.isfile(console_path) else []
@@ -142,6 +236,28 @@ def main(argv):
                 fail('the key map is not read')
             if b'one' not in console or console[-3:] != [b'>printf "two"', b'two', b'>go']:
                 fail('the script is not run as written: %r' % console[-8:])
+            if b'value lua ' + as_read('utf16_bom' if shape == 'utf16_bom' else 'latin1', LUA_TEXT).hex().encode() not in lines:
+                fail('the Lua script is not run as written')
+            if b'it is larger than 1048576 bytes and is not read' not in output:
+                fail('a plugin.json past its size is not refused')
+            if shape in XML_UNREAD:
+                for name in XML_READERS:
+                    if name in written and XML_UNREAD_SAID[name] not in output:
+                        fail('%s does not say %r' % (name, XML_UNREAD_SAID[name]))
+            else:
+                if b'value ctrlr KEYCODE_Q' not in lines:
+                    fail('the controller file is not read')
+                if b'value view ' + SHAPED_TEXT.hex().encode() not in lines:
+                    fail('the layout is not read as written')
+                if b'Loading cheats file from cheat/coh1002m.xml' not in lines or b'error parsing XML' in output:
+                    fail('the cheat file is not read')
+                # a file set aside is no longer there for the listing
+                if shape != 'flood' and b' BFC00000 - ' + SHAPED_TEXT not in console:
+                    fail('the comment file is not read as written')
+            if shape == 'flood':
+                for name, message in XML_FLOOD_SAID.items():
+                    if message not in lines:
+                        fail('%s does not say %r' % (name, message))
             said = {'nul': NUL_SAID, 'long_line': LONG_SAID, 'flood': FLOOD_SAID}.get(shape)
             if said:
                 for name in READERS:
@@ -156,11 +272,62 @@ def main(argv):
                         fail('%s does not say %r' % (name, message))
             elif b'ignored' in output or b'not shown' in output:
                 fail('a line of a whole file was passed over')
+            # the comment file is the debugger's own, written anew at exit with
+            # what it placed; one it could not read, or holding comments it
+            # could not place, is kept aside as it was
+            comments = written.pop('cmt/coh1002m.cmt')
+            kept = [name for name in os.listdir(os.path.join(folder, 'cmt')) if name != 'coh1002m.cmt']
+            if shape in XML_UNREAD + ('flood',):
+                if len(kept) != 1 or open(os.path.join(folder, 'cmt', kept[0]), 'rb').read() != comments:
+                    fail('the comment file is not kept aside as it was: %r' % kept)
+            elif kept:
+                fail('a comment file read whole is kept aside: %r' % kept)
+            if shape not in XML_UNREAD:
+                saved = ElementTree.parse(os.path.join(folder, 'cmt', 'coh1002m.cmt')).findall('.//comment')
+                if [(c.get('crc'), (c.text or '').strip()) for c in saved] != [('12345678', SHAPED_TEXT.decode('utf-8'))]:
+                    fail('the comment file is written back changed')
             for name, data in written.items():
                 with open(os.path.join(folder, name), 'rb') as f:
                     if f.read() != data:
                         fail('%s was written back changed' % name)
             print('%s: status %d' % (shape, status))
+
+        # what keeps a document from being read, on the empty system: a
+        # controller file that does not read ends the start; a Lua script
+        # with a bad line, or past its size, does not run
+        def run_empty(folder, args):
+            proc = subprocess.run([program, '___empty', '-sound', 'none', '-video', 'none', '-nothrottle', '-seconds_to_run', '1'] + args,
+                                  cwd=folder, env=env, capture_output=True, timeout=300)
+            return proc.returncode, proc.stdout + proc.stderr
+
+        alone = []
+        for shape in XML_UNREAD:
+            start, body, end, bad = XML_READERS['ctrlr/pad.cfg']
+            alone.append(('ctrlr_' + shape, 'ctrlr/pad.cfg', xml_shaped(shape, start, body, end, bad), ['-ctrlr', 'pad', '-ctrlrpath', 'ctrlr'],
+                          lambda status: status != 0, XML_UNREAD_SAID['ctrlr/pad.cfg']))
+        for shape in LUA_UNRUN:
+            lines = lua_lines()
+            lines.insert(1, {'nul': b'bad\0line', 'flood': b'nosuch line'}[shape])
+            if shape == 'flood':
+                lines[1:1] = [b'nosuch line'] * 99999
+            alone.append(('lua_' + shape, 'values.lua', shaped('latin1', lines, b''), ['-autoboot_delay', '0', '-autoboot_script', 'values.lua'],
+                          lambda status: status == 0, b'[LUA ERROR] loading Lua script: values.lua:2: '))
+        alone.append(('lua_huge', 'values.lua', None, ['-autoboot_delay', '0', '-autoboot_script', 'values.lua'],
+                      lambda status: status == 0, b'[LUA ERROR] cannot read values.lua: it is larger than 67108864 bytes'))
+        for case, name, data, args, status_fits, message in alone:
+            folder = os.path.join(work, case)
+            if data is None:
+                os.makedirs(folder)
+                with open(os.path.join(folder, name), 'wb') as f:
+                    f.truncate(65 << 20)
+            else:
+                write(folder, name, data)
+            status, output = run_empty(folder, args)
+            if not status_fits(status) or message not in output or b'Caught unhandled' in output or b'ERROR: AddressSanitizer' in output:
+                failures.append('%s: status %d, %r not said\n%s' % (case, status, message, output[-3000:].decode('utf-8', 'replace')))
+            if data is not None and open(os.path.join(folder, name), 'rb').read() != data:
+                failures.append('%s: %s was written back changed' % (case, name))
+            print('%s: status %d' % (case, status))
 
         # a Latin-1 folder in a system INI comes back from -writeconfig byte for byte
         folder = os.path.join(work, 'writeconfig')
