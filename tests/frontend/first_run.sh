@@ -76,13 +76,14 @@ for root in "${roots[@]}"; do
 done
 
 # A state saved with sound at 48000 Hz, asked for through the output server
-# once a second has passed, loads with no sound and at 22050 Hz: each load
-# ends on the saving run's last frame and NVRAM, and the one at 22050 Hz
-# sounds as the end of a run at that rate that never stopped.
+# once a second has passed, loads with no sound and at 22050 Hz: each load,
+# run on to the end of the third second, ends on the saving run's last frame
+# and NVRAM, and the one at 22050 Hz sounds as the end of a run at that rate
+# that never stopped.
 printf 'local f = io.open("one_second", "w")\nf:write("1")\nf:close()\n' >one_second.lua
-five=(coh1002m "${sets[@]}" -video none -snapview native -seconds_to_run 5 -state_directory "$work/sta")
+timed=(coh1002m "${sets[@]}" -video none -snapview native -seconds_to_run 3 -state_directory "$work/sta")
 mkdir -p saved
-(cd saved && exec "${dummy[@]}" "$vexo" "${five[@]}" -sound sdl -samplerate 48000 -wavwrite run.wav -output network \
+(cd saved && exec "${dummy[@]}" "$vexo" "${timed[@]}" -sound sdl -samplerate 48000 -wavwrite run.wav -output network \
   -autoboot_delay 1 -autoboot_script "$work/one_second.lua" >out.txt 2>&1) &
 pid=$!
 for _ in $(seq 3000); do [ -s saved/one_second ] || ! kill -0 $pid 2>/dev/null && break; sleep 0.1; done
@@ -98,10 +99,10 @@ fi
 wait $pid
 echo $? >saved/status
 status_is saved 0
-in_dir reference "${dummy[@]}" "$vexo" "${five[@]}" -nothrottle -sound sdl -samplerate 22050 -wavwrite run.wav
+in_dir reference "${dummy[@]}" "$vexo" "${timed[@]}" -nothrottle -sound sdl -samplerate 22050 -wavwrite run.wav
 if [ -s sta/coh1002m/auto.sta ]; then
-  in_dir no_sound "${dummy[@]}" "$vexo" "${five[@]}" -nothrottle -sound none -state auto
-  in_dir at_22050 "${dummy[@]}" "$vexo" "${five[@]}" -nothrottle -sound sdl -samplerate 22050 -wavwrite run.wav -state auto
+  in_dir no_sound "${dummy[@]}" "$vexo" "${timed[@]}" -nothrottle -sound none -state auto
+  in_dir at_22050 "${dummy[@]}" "$vexo" "${timed[@]}" -nothrottle -sound sdl -samplerate 22050 -wavwrite run.wav -state auto
   for name in no_sound at_22050; do
     status_is $name 0
     never_says $name "Could not load state"

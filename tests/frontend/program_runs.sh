@@ -205,10 +205,11 @@ expect seconds_to_run_-3 6 'Error: option seconds_to_run expects a number of sec
 for value in abc 5x 2.6 0x3; do
   expect seconds_to_run_$value 6 "Error: option seconds_to_run expects an integer, not \"$value\""
 done
-# in an INI file such a line is refused, the file named, and the run goes on
+# in an INI file such a line is refused, the file named, and the run (of
+# the empty system: the options are the front-end's) goes on
 mkdir -p "$work/ini_not_a_number"
 printf 'frameskip 2.6\nspeed 0.05x\n' > "$work/ini_not_a_number/vexo.ini"
-run ini_not_a_number SDL_VIDEODRIVER=dummy -- "${set_args[@]}" -video none -seconds_to_run 1 -nothrottle
+run ini_not_a_number SDL_VIDEODRIVER=dummy -- ___empty "${set_args[@]:1}" -video none -seconds_to_run 1 -nothrottle
 expect ini_not_a_number 0 "While parsing" "vexo.ini:" 'Error: option frameskip expects an integer, not "2.6"' \
   'Error: option speed expects a number, not "0.05x"'
 no_files seconds_to_run_-3 nvram/coh1002m/at28c16
@@ -263,25 +264,27 @@ for set in empty:m534002c-61.ic353 one_missing:mg01.ic652 truncated:m534002c-61.
 done
 
 # Files that cannot be written or read: the file and the host's reason, on
-# the error channel; a fatal one once, without an earlier announcement.
+# the error channel; a fatal one once, without an earlier announcement. The
+# movies, which the front-end opens, on the empty system; the others on the
+# set, whose sound, screen, settings, NVRAM and states they are.
 touch afile
 head -c 64 /dev/zero > "$work/garbage.sta"
-while IFS='|' read -r name status options message; do
+while IFS='|' read -r name status system options message; do
   # shellcheck disable=SC2086
-  run "$name" SDL_VIDEODRIVER=dummy -- "${set_args[@]}" -video none -seconds_to_run 1 -nothrottle $options
+  run "$name" SDL_VIDEODRIVER=dummy -- "$system" "${set_args[@]:1}" -video none -seconds_to_run 1 -nothrottle $options
   expect "$name" "$status" "$message"
   absent "$name" "Ignoring VEXO exception"
   absent "$name" "osd_file::error"
 done <<EOF
-wavwrite|0|-wavwrite $work/afile/x.wav|Could not create WAV file $work/afile/x.wav: Not a directory
-aviwrite|0|-aviwrite x.avi -snapshot_directory $work/afile/s|Could not create movie file $work/afile/s/x.avi: Not a directory
-mngwrite|0|-mngwrite x.mng -snapshot_directory $work/afile/s|Could not create movie file $work/afile/s/x.mng: Not a directory
-snapshot|0|-snapshot_directory $work/afile/s|Could not write snapshot: Error creating $work/afile/s/coh1002m/final.png: Not a directory
-nvram|0|-nvram_directory $work/afile/n|Error creating $work/afile/n/coh1002m/at28c16: Not a directory
-config|0|-cfg_directory $work/afile/c|Error creating $work/afile/c/coh1002m.cfg: Not a directory
-record|3|-record x.inp -input_directory $work/afile/i|Fatal error: Could not create input recording $work/afile/i/x.inp: Not a directory
-state_missing|0|-state missing|Could not load state sta/coh1002m/missing.sta: No such file or directory
-state_damaged|0|-state $work/garbage.sta|Could not load state $work/garbage.sta: not a state of this machine (invalid header)
+wavwrite|0|coh1002m|-wavwrite $work/afile/x.wav|Could not create WAV file $work/afile/x.wav: Not a directory
+aviwrite|0|___empty|-aviwrite x.avi -snapshot_directory $work/afile/s|Could not create movie file $work/afile/s/x.avi: Not a directory
+mngwrite|0|___empty|-mngwrite x.mng -snapshot_directory $work/afile/s|Could not create movie file $work/afile/s/x.mng: Not a directory
+snapshot|0|coh1002m|-snapshot_directory $work/afile/s|Could not write snapshot: Error creating $work/afile/s/coh1002m/final.png: Not a directory
+nvram|0|coh1002m|-nvram_directory $work/afile/n|Error creating $work/afile/n/coh1002m/at28c16: Not a directory
+config|0|coh1002m|-cfg_directory $work/afile/c|Error creating $work/afile/c/coh1002m.cfg: Not a directory
+record|3|coh1002m|-record x.inp -input_directory $work/afile/i|Fatal error: Could not create input recording $work/afile/i/x.inp: Not a directory
+state_missing|0|coh1002m|-state missing|Could not load state sta/coh1002m/missing.sta: No such file or directory
+state_damaged|0|coh1002m|-state $work/garbage.sta|Could not load state $work/garbage.sta: not a state of this machine (invalid header)
 EOF
 # a state that does not load leaves the run as it started
 has_files state_missing nvram/coh1002m/at28c16
