@@ -1012,7 +1012,7 @@ void debugger_commands::execute_trace_internal(int, const std::vector<std::strin
 		if (!file)
 			return;
 	}
-	debug->trace(file, trace_over, detect_loops, logerror, action ? action : "");
+	debug->trace(file, trace_over, detect_loops, logerror, action ? action : "", filename);
 	if (file)
 		m_console.printf("Tracing CPU '%s' to file %s\n", device->tag(), filename);
 	else

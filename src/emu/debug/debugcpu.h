@@ -285,7 +285,8 @@ public:
 
 	// tracing
 	class tracer;
-	void trace(FILE *file, bool trace_over, bool detect_loops, bool logerror, const char *action);
+	// name is the file's, for the message of a failed write
+	void trace(FILE *file, bool trace_over, bool detect_loops, bool logerror, const char *action, const std::string &name = std::string());
 	template <typename Format, typename... Params>
 	void trace_printf(Format &&fmt, Params &&...args)
 	{
