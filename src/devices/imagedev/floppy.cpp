@@ -252,6 +252,8 @@ image_init_result floppy_image_device::call_load()
 	}
 	if (!loaded)
 	{
+		// the handler that took the file for its own and then could not read it
+		refusal += std::string(" (read as ") + format->description() + ")";
 		seterror(IMAGE_ERROR_UNSUPPORTED, refusal.c_str());
 		m_image.reset();
 		return image_init_result::FAIL;

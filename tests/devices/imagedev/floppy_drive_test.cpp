@@ -386,7 +386,7 @@ TEST_F(ThrowingFormatTest, a_load_that_throws_fails_with_code_2)
 	EXPECT_EQ(image_init_result::PASS, drive().load(path));
 	EXPECT_EQ(image_init_result::FAIL, drive().finish_load());
 	EXPECT_EQ(IMAGE_ERROR_UNSUPPORTED, drive().error_code());
-	EXPECT_STREQ("Incompatible image format or corrupted data", drive().error());
+	EXPECT_STREQ("Incompatible image format or corrupted data (read as Broken)", drive().error());
 	EXPECT_EQ(nullptr, drive().get_image());
 	drive().unload();
 }
@@ -423,7 +423,8 @@ protected:
 
 // A 1.44 MB disk that libdsk wrote as an extended DSK: the format's tracks of
 // 105,000 cells cannot take 18 sectors of 512 bytes. The track builder's
-// refusal ends the mount, with its message, and not the run.
+// refusal ends the mount, with its message and the format that read the
+// disk, and not the run.
 TEST_F(DefaultFormatsTest, a_libdsk_disk_whose_sectors_do_not_fit_is_refused_with_the_builders_message)
 {
 #ifndef VEXO_LIBDSK_EDSK_1440
@@ -432,7 +433,7 @@ TEST_F(DefaultFormatsTest, a_libdsk_disk_whose_sectors_do_not_fit_is_refused_wit
 	const std::string path = m_dir / "fat1440.dsk";
 	std::filesystem::copy_file(VEXO_LIBDSK_EDSK_1440, path);
 	ASSERT_STREQ("dsk", drive().identify(path)->name());
-	const std::string message = "Incorrect layout on track 0 head 0, expected_size=105000, current_size=167648";
+	const std::string message = "Incorrect layout on track 0 head 0, expected_size=105000, current_size=167648 (read as CPC DSK Format)";
 
 	// mounted at start-up, as from the command line
 	emu_test::machine_access::set_phase(machine(), machine_phase::INIT);

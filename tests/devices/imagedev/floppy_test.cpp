@@ -214,7 +214,7 @@ TEST_F(FloppyDriveTest, loading_builds_the_flux_image_and_writes_back_only_throu
 TEST_F(FloppyDriveTest, a_format_that_fails_to_load_frees_the_image_and_says_so)
 {
 	EXPECT_EQ(image_init_result::FAIL, drive().load(put("short.ro", "FIXRO short")));
-	EXPECT_STREQ("Incompatible image format or corrupted data", drive().error());
+	EXPECT_STREQ("Incompatible image format or corrupted data (read as Fixture read-only image)", drive().error());
 	EXPECT_EQ(nullptr, drive().get_image());
 
 	ASSERT_EQ(image_init_result::PASS, drive().load(put("long.ro", "FIXRO and enough bytes")));
