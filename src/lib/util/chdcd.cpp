@@ -5,6 +5,8 @@
 
 #include "corefile.h"
 #include "osdfile.h"
+#include "strformat.h"
+#include "textline.h"
 
 #include <algorithm>
 #include <array>
@@ -13,17 +15,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 namespace {
 
-constexpr int LINE_BUFFER_BYTES = 512;
 constexpr int TOKEN_BYTES = 512;
 constexpr std::size_t MAX_PATH_CHARACTERS = 511;
 constexpr u32 WAV_SAMPLE_RATE_HZ = 44100;
 // no sheet needs longer lines; a longer one is refused, not split
 constexpr std::size_t LINE_CHARACTERS_MAX = 65'536;
+// a sheet of every track a disc has is a few kilobytes
+constexpr std::size_t SHEET_BYTES_MAX = 16 << 20;
 
 using token_buffer = char[TOKEN_BYTES];
 
@@ -343,46 +347,62 @@ bool track_started(int trknum, const char *keyword)
 
 u32 bytes_per_frame(const cdrom_track_info &track) { return track.datasize + track.subsize; }
 
-struct line_reader
+// A sheet's lines through the one text reader: marks, UTF-16, CR LF. A line
+// it passes over (a NUL, past the limit) is said and ends the sheet, whose
+// meaning it would change.
+class line_reader
 {
+public:
 	// a FIFO, folder or device is refused, as the file layer refuses them
-	explicit line_reader(const char *path) : file(osd_file::open_stream(path, "r"))
+	explicit line_reader(const char *path)
 	{
-		if (!file)
-			std::printf("ERROR: could not open %s: %s\n", path, osd_open_failure_reason(path, errno).c_str());
+		if (!osd_file::read_whole(path, m_text, 0, SHEET_BYTES_MAX))
+		{
+			std::printf("ERROR: could not open %s: %s\n", path, (errno == EFBIG)
+					? util::string_format("it is larger than %u bytes", unsigned(SHEET_BYTES_MAX)).c_str() : osd_open_failure_reason(path, errno).c_str());
+			return;
+		}
+		if (util::core_file::open_ram(m_text.data(), m_text.size(), OPEN_FLAG_READ, m_file) != osd_file::error::NONE)
+		{
+			std::printf("ERROR: could not open %s: out of memory\n", path);
+			return;
+		}
+		m_reader = std::make_unique<util::text_line_reader>(*m_file,
+				[this] (unsigned line, const std::string &what)
+				{
+					std::string reason = what;
+					if (std::size_t const cut = reason.find(" and is ignored"); cut != std::string::npos)
+						reason.erase(cut);
+					std::printf("ERROR: line %u %s\n", line, reason.c_str());
+					too_long = true;
+				},
+				LINE_CHARACTERS_MAX);
 	}
-	~line_reader() { if (file) std::fclose(file); }
+
+	// the reader's messages name this object
 	line_reader(const line_reader &) = delete;
 	line_reader &operator=(const line_reader &) = delete;
 
-	// the next line whole, so that no tail of a long line reads as a line of
-	// its own; false at the end, or with a message for a line too long
+	bool opened() const { return bool(m_reader); }
+
+	// the next line, with a line end as the tokens expect; false at the end,
+	// or with a message for a line passed over
 	bool next(std::string &line)
 	{
-		line.clear();
-		char chunk[LINE_BUFFER_BYTES];
-		while (std::fgets(chunk, sizeof(chunk), file))
-		{
-			line += chunk;
-			if (line.size() > LINE_CHARACTERS_MAX)
-			{
-				std::printf("ERROR: line %u is longer than %zu characters\n", number + 1, LINE_CHARACTERS_MAX);
-				too_long = true;
-				return false;
-			}
-			// a chunk that begins with a NUL adds nothing, and no line end
-			if (!line.empty() && (line.back() == '\n'))
-				break;
-		}
-		if (line.empty())
+		if (!m_reader || too_long || !m_reader->next(line) || too_long)
 			return false;
-		number++;
+		number = m_reader->line_number();
+		line += '\n';
 		return true;
 	}
 
-	std::FILE *file;
 	unsigned number = 0;    // of the line last read, from 1
-	bool too_long = false;
+	bool too_long = false;  // a line was passed over: the sheet is refused
+
+private:
+	std::string m_text;
+	util::core_file::ptr m_file;
+	std::unique_ptr<util::text_line_reader> m_reader;
 };
 
 // the next token of a whole line from position i
@@ -407,7 +427,7 @@ std::string lower_case(std::string text)
 chd_error chdcd_parse_cue(const char *tocfname, cdrom_toc &outtoc, chdcd_track_input_info &outinfo)
 {
 	line_reader infile(tocfname);
-	if (!infile.file)
+	if (!infile.opened())
 		return CHDERR_FILE_NOT_FOUND;
 	std::string const path = get_file_path(tocfname);
 
@@ -649,7 +669,7 @@ chd_error chdcd_parse_cue(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 chd_error chdcd_parse_cdrdao(const char *tocfname, cdrom_toc &outtoc, chdcd_track_input_info &outinfo)
 {
 	line_reader infile(tocfname);
-	if (!infile.file)
+	if (!infile.opened())
 		return CHDERR_FILE_NOT_FOUND;
 	std::string const path = get_file_path(tocfname);
 
@@ -776,7 +796,7 @@ chd_error chdcd_parse_cdrdao(const char *tocfname, cdrom_toc &outtoc, chdcd_trac
 chd_error chdcd_parse_gdi(const char *tocfname, cdrom_toc &outtoc, chdcd_track_input_info &outinfo)
 {
 	line_reader infile(tocfname);
-	if (!infile.file)
+	if (!infile.opened())
 		return CHDERR_FILE_NOT_FOUND;
 	std::string const path = get_file_path(tocfname);
 	outtoc.flags = CD_FLAG_GDROM;

@@ -131,6 +131,13 @@ TEST_F(ChdCdTest, TheSheetsOwnCases)
 	text("three.cue", "FILE \"big.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n  TRACK 02 MODE1/2352\n    INDEX 01 10:00:00\n  TRACK 03 MODE1/2352\n    INDEX 01 20:00:00\n");
 	ASSERT_EQ(CHDERR_NONE, parse("three.cue"));
 	expect_tracks({ { CD_TRACK_MODE1_RAW, 2352, 45000, 0 }, { CD_TRACK_MODE1_RAW, 2352, 45000, 45000 * 2352 }, { CD_TRACK_MODE1_RAW, 2352, 10000, 90000 * 2352 } });
+	// the same sheet saved as UTF-16 with CR LF line ends, by an editor of another system
+	std::string utf16 = "\xff\xfe";
+	for (char c : std::string("FILE \"big.bin\" BINARY\r\nTRACK 01 MODE1/2352\r\nINDEX 01 00:00:00\r\nTRACK 02 MODE1/2352\r\nINDEX 01 10:00:00\r\nTRACK 03 MODE1/2352\r\nINDEX 01 20:00:00"))
+		utf16 += std::string{ c, '\0' };
+	text("utf16.cue", utf16);
+	ASSERT_EQ(CHDERR_NONE, parse("utf16.cue"));
+	expect_tracks({ { CD_TRACK_MODE1_RAW, 2352, 45000, 0 }, { CD_TRACK_MODE1_RAW, 2352, 45000, 45000 * 2352 }, { CD_TRACK_MODE1_RAW, 2352, 10000, 90000 * 2352 } });
 
 	// a two-second INDEX 00 becomes a stored pregap of the track's own type;
 	// audio is swapped even from a MOTOROLA file
@@ -268,7 +275,8 @@ TEST_F(ChdCdTest, DamagedSheetsAreRefused)
 			// track types whose frames have no data size
 			refusal{ "mode2.gdi", "1\n1 0 4 2336 t.raw 0\n", CHDERR_UNSUPPORTED_FORMAT, "ERROR: Unknown track type [4] with 2336-byte frames (line 2)\n" },
 			refusal{ "type9.gdi", "1\n1 0 9 2352 t.raw 0\n", CHDERR_UNSUPPORTED_FORMAT, "ERROR: Unknown track type [9] with 2352-byte frames (line 2)\n" },
-			refusal{ "long.cue", "FILE \"a.bin\" BINARY\nREM " + std::string(70'000, 'x') + "\n", CHDERR_INVALID_DATA, "ERROR: line 2 is longer than 65536 characters\n" } })
+			refusal{ "long.cue", "FILE \"a.bin\" BINARY\nREM " + std::string(70'000, 'x') + "\n", CHDERR_INVALID_DATA, "ERROR: line 2 is longer than 65536 bytes\n" },
+			refusal{ "nul.cue", std::string("FILE \"a.bin\" BINARY\nREM a") + '\0' + "b\nTRACK 01 MODE1/2352\nINDEX 01 00:00:00\n", CHDERR_INVALID_DATA, "ERROR: line 2 holds a NUL byte\n" } })
 	{
 		SCOPED_TRACE(c.name);
 		text(c.name, c.contents);
