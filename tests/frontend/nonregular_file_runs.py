@@ -11,8 +11,9 @@ system where the front-end opens the file and on coh1002m where the system
 does. Each run ends by itself (or SIGTERM ends it within a second), says
 what the thing is where it refuses it, and leaves it as it was.
 
-limit: the writers under a file-size limit: the run is not ended by SIGXFSZ,
-each says "File too large", and no temporary file is left.
+limit: the writers under a file-size limit (the front-end's on the empty
+system): the run is not ended by SIGXFSZ, each says "File too large", and no
+temporary file is left.
   nonregular_file_runs.py names|limit PROGRAM TEST_BIOS LSAN_SUPP"""
 import concurrent.futures
 import os
@@ -61,10 +62,15 @@ OPTIONS = (
 )
 # where the thing stands for the rows that name a folder
 PLACES = {'final_snapshot': 'snap/coh1002m/final.png', 'cfg': 'cfg/coh1002m.cfg'}
-# the rows whose file only a system that runs opens (its sound, its screen's
-# last frame, its settings, its memory for the debugger's commands); the
-# others' files are the front-end's, opened alike on the empty system
-ON_THE_SET = {'wavwrite', 'final_snapshot', 'cfg', 'debugger'}
+# the rows (of both tables) whose files the front-end opens alike on the
+# empty system; the others' only a system that runs opens (its sound, its
+# screen's last frame, its settings and NVRAM, its states, its memory for
+# the debugger's commands), and a verb's on the system it names
+FRONT_END = {'record', 'playback', 'mngwrite', 'aviwrite', 'keymap_file', 'uifont', 'autoboot_script', 'debugscript', 'script'}
+
+
+def system_of(name):
+    return '___empty' if name in FRONT_END else 'coh1002m'
 
 DEBUG_COMMANDS = ('save {thing},0,10', 'dump {thing},0,10', 'dasm {thing},0,10', 'trace {thing}', 'trace off',
                   'memdump {thing}', 'load {thing},0', 'dumpkbd {thing}')
@@ -183,7 +189,7 @@ def names(runner, work, kinds):
             with open(os.path.join(run, 'script.lua'), 'w') as f:
                 f.write(SCRIPT.replace('{thing}', thing))
         args = [a.format(thing=thing, run=run) for a in args]
-        status, output, signalled = runner.run(run, args, system='coh1002m' if name in ON_THE_SET else '___empty')
+        status, output, signalled = runner.run(run, args, system=system_of(name))
         problems = []
         label = '%s %s' % (name, kind)
         if status is None:
@@ -258,7 +264,7 @@ def limit(runner, work):
                            ('console.lua', CONSOLE_SCRIPT)):
             with open(os.path.join(run, file), 'w') as f:
                 f.write(text)
-        status, output, signalled = runner.run(run, args, limit=LIMIT_BYTES)
+        status, output, signalled = runner.run(run, args, limit=LIMIT_BYTES, system=system_of(name))
         problems = []
         if status is None:
             problems.append('%s: still running a second after SIGTERM' % name)
