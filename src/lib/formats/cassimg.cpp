@@ -553,6 +553,26 @@ cassette_error cassette_get_samples(cassette_image *cassette, int channel, doubl
 	const double n = double(range.last - range.first + 1);
 	const s64 channels = s64(range.channel_last) - s64(range.channel_first) + 1;
 	u8 *const dest = static_cast<u8 *>(samples);
+	if (channels == 1)
+	{
+		// one channel, as a deck plays it: each block is looked up once
+		const unsigned shift = block_shift(cassette->channels);
+		const std::size_t position_mask = (std::size_t(1) << shift) - 1;
+		std::size_t current = ~std::size_t(0);
+		const cassette_sample_block *block = nullptr;
+		for (std::size_t i = 0; i < sample_count; ++i)
+		{
+			const std::size_t s = std::size_t(u64((n * double(i)) / double(sample_count)) + range.first);
+			const std::size_t number = (s >> shift) * std::size_t(cassette->channels) + std::size_t(range.channel_first);
+			if (number != current)
+			{
+				current = number;
+				block = ((number < cassette->blocks.size()) && cassette->blocks[number]) ? &cassette->blocks[number] : nullptr;
+			}
+			convert_out(dest + (i * sample_spacing), block ? block->get(s & position_mask) : 0, waveform_flags);
+		}
+		return CASSETTE_SUCCESS;
+	}
 	for (std::size_t i = 0; i < sample_count; ++i)
 	{
 		const u64 s = u64((n * double(i)) / double(sample_count)) + range.first;

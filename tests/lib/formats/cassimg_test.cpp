@@ -275,6 +275,13 @@ TEST(CassetteCore, blocks_keep_their_samples_at_the_width_put)
 	EXPECT_EQ(0x12345678, t.at(0, 3));
 	EXPECT_EQ(0U, t.image->blocks[1].width_code);
 	EXPECT_EQ(0x7f000000, t.at(0, far));
+	// read as a deck plays one channel: across the blocks' boundary and past the last
+	s32 out[4] = { 1, 1, 1, 1 };
+	ASSERT_EQ(CASSETTE_SUCCESS, cassette_get_samples(t.image, 0, double(far - 2) / 1000.0, 0.004, 4, 4, out, CASSETTE_WAVEFORM_32BIT));
+	EXPECT_EQ((std::vector<s32>{ 0, 0, 0x7f000000, 0 }), std::vector<s32>(out, out + 4));
+	ASSERT_EQ(CASSETTE_SUCCESS, cassette_get_samples(t.image, 0, double(3 * cassette_image::SAMPLE_BLOCK) / 1000.0, 0.002, 2, 4, out, CASSETTE_WAVEFORM_32BIT));
+	EXPECT_EQ(0, out[0]);
+	EXPECT_EQ(0, out[1]);
 }
 
 TEST(CassetteCore, modulated_bits_are_one_wave_cycle_each)
