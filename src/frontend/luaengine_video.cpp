@@ -207,9 +207,15 @@ luabind::pushed screen_snapshot(screen_device &screen, lua_State *L)
 {
 	running_machine &machine = screen.machine();
 	std::string name;
-	const bool named = lua_type(L, 2) == LUA_TSTRING;
+	bool named = lua_type(L, 2) == LUA_TSTRING;
 	if (named)
 		name = process_snapshot_filename(machine, luabind::text_at(L, 2));
+	// a "snapname" without a number names one file, replaced whole as a named one is
+	if (!named)
+	{
+		name = machine.video().fixed_snapshot_name("png");
+		named = !name.empty();
+	}
 	const char *const path = (named && osd_is_absolute_path(name)) ? "" : machine.options().snapshot_directory();
 	if (named)
 	{

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # The writers a run drives, each in every run of the table: the error log
 # (-log), the debugger's "snap" (its console line read back at the stop), a
-# script's screen:snapshot with a name, the final snapshot of -seconds_to_run,
-# the burn-in picture of -burnin and the cheat file output.xml that loading
-# cheats writes. Each run has one
+# script's screen:snapshot with a name, the snapshot key's under a -snapname
+# that numbers none, the final snapshot of -seconds_to_run, the burn-in
+# picture of -burnin, the cheat file output.xml that loading cheats writes,
+# the WAV recording of -wavwrite and the debugger's file commands save,
+# dump, dasm, memdump and trace. Each run has one
 # thing in the way of every file: no file may grow (a size limit, SIGXFSZ
 # ignored), a device node (made here with mknod, so only when run as root),
 # a folder, or a folder that is not there yet. Where the write fails, the
 # failure is said with the file and the host's reason, where it was asked
 # (the console, the script's result) as well, and what was there before is
 # left as it was: the older file whole, the device a device, the folder
-# with its file. A missing folder is made and the file written.
+# with its file. A missing folder is made and the file written. A trace is
+# written as it goes, in place: its failure is said, and no older trace kept.
+# The WAV writer and the debugger's commands take a device as the user's
+# choice: into one that takes nothing their failure is said, and it stays.
 #   writer_failure_runs.sh PROGRAM TEST_BIOS LSAN_SUPPRESSIONS
 set -u
 vexo=$(realpath "$1") bios=$(realpath "$2") supp=$(realpath "$3")
@@ -28,7 +33,7 @@ cp "$bios" files/m534002c-61.ic353
 printf '\x31\x41\x59\x26\x53\x58\x97\x93' > files/mg01.ic652
 (cd files && zip -q -X -j ../roms/coh1002m.zip m534002c-61.ic353 mg01.ic652) || fail "zip could not make the set"
 
-printf 'snap x\ngo\n' > snap.cmd
+printf 'snap x\nsave dbg/s.bin,0,100\ndump dbg/d.txt,0,100\ndasm dbg/a.asm,0,100\nmemdump dbg/m.txt\ntrace dbg/t.txt\nstep\ntrace off\ngo\n' > snap.cmd
 # the named snapshot's result, and the console's lines, on the error output:
 # a size limit would hold a file the script wrote them to
 cat > writers.lua <<'LUA'
@@ -38,6 +43,8 @@ emu.register_frame_done(function ()
   asked = true
   local err, why = manager:machine().screens[":screen"]:snapshot("y.png")
   emu.print_error("snapshot: " .. tostring(err) .. " " .. tostring(why))
+  -- the snapshot key's: a -snapname of no number names one file
+  manager:machine():video():snapshot()
 end)
 emu.register_stop(function ()
   for _, line in ipairs(manager:machine():debugger().consolelog) do emu.print_error("console: " .. line) end
@@ -74,29 +81,39 @@ expect() {
     grep -qxF -- "$line" "$work/$name/out.txt" || fail "$name: no line '$line' in: $(grep -v '^ \|^$' "$work/$name/out.txt" | tail -n 12)"
   done
 }
-# the files the writers write, below the run's folder
-targets=(snap/x.png snap/y.png snap/coh1002m/final.png snap/coh1002m/burnin-screen.png cheat/output.xml)
-# prepare NAME: the run's folder, its snapshot folders and the cheat file
+# the files the writers write, below the run's folder: those replaced whole,
+# and those a device takes in place
+targets=(snap/x.png snap/y.png snap/coh1002m/final.png snap/coh1002m/burnin-screen.png snap/coh1002m/fixed.png cheat/output.xml)
+taken=(snd/w.wav dbg/s.bin dbg/d.txt dbg/a.asm dbg/m.txt)
+# prepare NAME: the run's folder, its snapshot, recording and debugger
+# folders and the cheat file
 prepare() {
-  mkdir -p "$work/$1/snap/coh1002m" "$work/$1/cheat"
+  mkdir -p "$work/$1/snap/coh1002m" "$work/$1/cheat" "$work/$1/snd" "$work/$1/dbg"
   cp cheat.xml "$work/$1/cheat/coh1002m.xml"
 }
 
 # no file may grow: every write fails, and the older files stay whole
 prepare full
-for f in "${targets[@]}" error.log; do echo older > "full/$f"; done
-run full 0 -log -cheatpath cheat
+for f in "${targets[@]}" "${taken[@]}" dbg/t.txt error.log; do echo older > "full/$f"; done
+run full 0 -log -cheatpath cheat -wavwrite snd/w.wav -snapname %g/fixed
 expect full 0 \
+  "Could not write WAV file snd/w.wav: File too large" \
+  "console: Error writing file 'dbg/s.bin': File too large" \
+  "console: Error writing file 'dbg/d.txt': File too large" \
+  "console: Error writing file 'dbg/a.asm': File too large" \
+  "console: Error writing file 'dbg/m.txt': File too large" \
+  "console: Error writing the trace of CPU ':maincpu': dbg/t.txt: File too large" \
   "Could not write the error log error.log: File too large; nothing more is written to it" \
   "console: Could not save screen #0 snapshot: Error writing snap/x.png: File too large" \
   "snapshot: failure Error writing snap/y.png: File too large" \
   "Could not write snapshot: Error writing snap/coh1002m/final.png: File too large" \
   "Could not write the burn-in picture: Error writing snap/coh1002m/burnin-screen.png: File too large" \
+  "Could not write snapshot: Error writing snap/coh1002m/fixed.png: File too large" \
   "Could not write the cheat file output.xml: Error writing cheat/output.xml: File too large"
-for f in "${targets[@]}"; do
+for f in "${targets[@]}" "${taken[@]}"; do
   [ "$(cat "full/$f")" = older ] || fail "full: $f is not the older file: $(head -c 60 "full/$f" | od -c | head -n 2)"
 done
-ls full/snap full/cheat full/snap/coh1002m | grep -q '\.tmp$' && fail "full: temporary files left: $(ls -R full/snap full/cheat)"
+ls full/snap full/cheat full/snap/coh1002m full/snd full/dbg | grep -q '\.tmp$' && fail "full: temporary files left: $(ls -R full)"
 
 # a device or a folder at every name: refused as what it is, and left so
 for kind in device folder; do
@@ -105,23 +122,42 @@ for kind in device folder; do
     continue
   fi
   prepare "$kind"
-  for f in "${targets[@]}"; do
+  for f in "${targets[@]}" "${taken[@]}" dbg/t.txt; do
     if [ "$kind" = device ]; then
-      # the null device's numbers: a write into it would be taken and lost
-      mknod "$kind/$f" c 1 3
+      # the null device's numbers, where a write would be taken and lost; the
+      # full device's for the writers that take a device, to refuse the write
+      case " ${targets[*]} " in *" $f "*) mknod "$kind/$f" c 1 3 ;; *) mknod "$kind/$f" c 1 7 ;; esac
     else
       mkdir "$kind/$f" && echo kept > "$kind/$f/kept"
     fi
   done
-  run "$kind" none -cheatpath cheat
+  run "$kind" none -cheatpath cheat -wavwrite snd/w.wav -snapname %g/fixed
   what=$([ "$kind" = device ] && echo "a character device" || echo "a folder")
+  if [ "$kind" = device ]; then
+    expect device 0 \
+      "Could not write WAV file snd/w.wav: No space left on device" \
+      "console: Error writing file 'dbg/s.bin': No space left on device" \
+      "console: Error writing file 'dbg/d.txt': No space left on device" \
+      "console: Error writing file 'dbg/a.asm': No space left on device" \
+      "console: Error writing file 'dbg/m.txt': No space left on device" \
+      "console: Error writing the trace of CPU ':maincpu': dbg/t.txt: No space left on device"
+  else
+    expect folder 0 \
+      "Could not create WAV file snd/w.wav: a folder" \
+      "console: Error opening file 'dbg/s.bin': a folder" \
+      "console: Error opening file 'dbg/d.txt': a folder" \
+      "console: Error opening file 'dbg/a.asm': a folder" \
+      "console: Error opening file 'dbg/m.txt': a folder" \
+      "console: Error opening file 'dbg/t.txt': a folder"
+  fi
   expect "$kind" 0 \
     "console: Could not save screen #0 snapshot: Error replacing snap/x.png: it is not a regular file ($what)" \
     "snapshot: access_denied Error replacing snap/y.png: it is not a regular file ($what)" \
     "Could not write snapshot: Error replacing snap/coh1002m/final.png: it is not a regular file ($what)" \
     "Could not write the burn-in picture: Error replacing snap/coh1002m/burnin-screen.png: it is not a regular file ($what)" \
+    "Could not write snapshot: Error replacing snap/coh1002m/fixed.png: it is not a regular file ($what)" \
     "Could not write the cheat file output.xml: Error replacing cheat/output.xml: it is not a regular file ($what)"
-  for f in "${targets[@]}"; do
+  for f in "${targets[@]}" "${taken[@]}" dbg/t.txt; do
     if [ "$kind" = device ]; then
       [ -c "$kind/$f" ] || fail "$kind: $f is no longer the device: $(ls -l "$kind/$f")"
     else
@@ -141,9 +177,25 @@ done
 
 # folders not there yet are made, and every file written whole
 prepare missing
-run missing none -cheatpath "new/cheat;cheat" -snapshot_directory new/snap
-expect missing 0 "console: Saved screen #0 snapshot as 'new/snap/x.png'" "snapshot: nil nil"
-for f in new/snap/x.png new/snap/y.png new/snap/coh1002m/final.png new/snap/coh1002m/burnin-screen.png; do
+rm -r missing/snd missing/dbg
+run missing none -cheatpath "new/cheat;cheat" -snapshot_directory new/snap -wavwrite snd/w.wav -snapname %g/fixed
+expect missing 0 "console: Saved screen #0 snapshot as 'new/snap/x.png'" "snapshot: nil nil" \
+  "console: Data saved successfully" "console: Data dumped successfully" "console: Tracing CPU ':maincpu' to file dbg/t.txt"
+[ "$(stat -c %s missing/dbg/s.bin 2>/dev/null)" = 256 ] || fail "missing: dbg/s.bin is not the 256 bytes saved: $(ls -l missing/dbg)"
+grep -q '^00000000: ' missing/dbg/d.txt 2>/dev/null || fail "missing: no dump in dbg/d.txt"
+grep -q '^00000000: ' missing/dbg/a.asm 2>/dev/null || fail "missing: no listing in dbg/a.asm"
+grep -q '^BFC00004: ' missing/dbg/t.txt 2>/dev/null || fail "missing: no trace from the reset address in dbg/t.txt"
+grep -q 'device :maincpu space program' missing/dbg/m.txt 2>/dev/null || fail "missing: no memory map in dbg/m.txt"
+# the recording as a reader nobody here wrote sees it: its header's rate and
+# channels, and every frame the sizes give, of the two seconds run
+wav=$(ffprobe -v error -show_entries stream=codec_name,sample_rate,channels:format=duration -of default=nw=1 missing/snd/w.wav 2>&1)
+case "$wav" in
+  $'codec_name=pcm_s16le\nsample_rate=48000\nchannels=2\nduration=2.0'*|$'codec_name=pcm_s16le\nsample_rate=48000\nchannels=2\nduration=1.9'*) ;;
+  *) fail "missing: snd/w.wav is no two-second 48 kHz stereo recording: $wav" ;;
+esac
+[ "$(( $(stat -c %s missing/snd/w.wav) - 44 ))" = "$(( $(sox missing/snd/w.wav -t s16 - 2>/dev/null | wc -c) ))" ] \
+  || fail "missing: the samples sox reads are not the file's: $(soxi missing/snd/w.wav 2>&1)"
+for f in new/snap/x.png new/snap/y.png new/snap/coh1002m/final.png new/snap/coh1002m/burnin-screen.png new/snap/coh1002m/fixed.png; do
   [ "$(head -c 8 "missing/$f" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "missing: no PNG $f"
 done
 xmllint --xpath '/vexocheat/cheat[@desc="Kept"]' missing/new/cheat/output.xml >/dev/null 2>&1 \

@@ -879,6 +879,19 @@ std::string video_manager::write_snapshot(screen_device *screen, emu_file &file)
 
 void video_manager::save_active_screen_snapshots()
 {
+	std::string const fixed = fixed_snapshot_name("png");
+	if (!fixed.empty())
+	{
+		std::string path, error;
+		if (!m_snap_native)
+			(void)save_snapshot_as(nullptr, machine().options().snapshot_directory(), fixed, path, error);
+		else
+			for (screen_device &screen : device_type_iterator<screen_device>(machine().root_device()))
+				if (machine().render().is_live(screen))
+					(void)save_snapshot_as(&screen, machine().options().snapshot_directory(), fixed, path, error);
+		return;
+	}
+
 	u32 const flags = OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS;
 	if (m_snap_native)
 	{
@@ -911,15 +924,28 @@ void video_manager::save_active_screen_snapshots()
 	}
 }
 
+// the "snapname" template with the system's name and the extension, %i left in
+std::string video_manager::snapshot_template(const char *extension) const
+{
+	const char *const snapname = machine().options().snap_name();
+	std::string snapstr = expand_image_token(machine(), *snapname ? snapname : "%g/%i", "%g/%i");
+	snapstr.append(".").append(extension);
+	strreplace(snapstr, "%g", machine().basename());
+	return snapstr;
+}
+
+std::string video_manager::fixed_snapshot_name(const char *extension) const
+{
+	std::string const name = snapshot_template(extension);
+	return ((name.find("%i") == std::string::npos) && !name_leaves_folder(name)) ? name : std::string();
+}
+
 osd_file::error video_manager::open_next(emu_file &file, const char *extension, u32 index)
 {
 	(void)index;
 	u32 const origflags = file.openflags();
 
-	const char *const snapname = machine().options().snap_name();
-	std::string snapstr = expand_image_token(machine(), *snapname ? snapname : "%g/%i", "%g/%i");
-	snapstr.append(".").append(extension);
-	strreplace(snapstr, "%g", machine().basename());
+	std::string const snapstr = snapshot_template(extension);
 	if (name_leaves_folder(snapstr))
 	{
 		osd_printf_error("The snapshot name %s (option snapname) leaves the snapshot folder: nothing is written\n", snapstr);

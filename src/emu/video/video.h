@@ -86,6 +86,10 @@ public:
 	void save_active_screen_snapshots();
 	// The next free name of the "snapname" template, opened; the index is not used.
 	osd_file::error open_next(emu_file &file, const char *extension, u32 index = 0);
+	// The name every snapshot takes when the "snapname" template numbers
+	// none, which each then replaces whole; empty when it numbers them, or
+	// when the name would leave the folder.
+	std::string fixed_snapshot_name(const char *extension) const;
 	void compute_snapshot_size(s32 &width, s32 &height);
 	// the whole snapshot target into count words, row after row; nothing when they are too few
 	void pixels(u32 *buffer, std::size_t count);
@@ -123,6 +127,7 @@ private:
 	void update_frameskip();
 	void recompute_speed(const attotime &emutime);
 	void create_snapshot_bitmap(screen_device *screen);
+	std::string snapshot_template(const char *extension) const;
 	void select_snapshot_view(screen_device *screen);
 	void draw_snapshot_bitmap(s32 width, s32 height);
 	// the PNG into the file: what failed, or empty
