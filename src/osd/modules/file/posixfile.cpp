@@ -46,7 +46,10 @@ public:
 
 	error write(const void *buffer, u64 offset, u32 length, u32 &actual) override
 	{
-		const ssize_t result = ::pwrite(m_fd, buffer, length, off_t(offset));
+		ssize_t result = ::pwrite(m_fd, buffer, length, off_t(offset));
+		// a device without positions, a terminal, takes the bytes in order
+		if ((result < 0) && (errno == ESPIPE))
+			result = ::write(m_fd, buffer, length);
 		if (result < 0)
 			return errno_to_file_error(errno);
 		actual = u32(result);
