@@ -590,7 +590,8 @@ chd_error chdcd_parse_cue(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 		u64 const end = outinfo.track[trk].offset + u64(outtoc.tracks[trk].frames) * bytes_per_frame(outtoc.tracks[trk]);
 		if ((outtoc.tracks[trk].frames != 0) && (end <= filesize))
 			return true;
-		std::printf("ERROR: track %d runs past the end of its file %s (line %u)\n", trk + 1, outinfo.track[trk].fname.c_str(), index_line[trk]);
+		std::printf("ERROR: track %d %s its file %s (line %u)\n", trk + 1, outtoc.tracks[trk].frames ? "runs past the end of" : "holds no frame of",
+				outinfo.track[trk].fname.c_str(), index_line[trk]);
 		return false;
 	};
 	for (int trk = 0; trk < int(outtoc.numtrks); trk++)

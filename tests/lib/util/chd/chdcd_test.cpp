@@ -301,6 +301,7 @@ TEST_F(ChdCdTest, EveryNumberOfASheetIsACountWithinItsFile)
 {
 	sparse("a.bin", 2352 * 20);
 	sparse("t.raw", 2352 * 20);
+	sparse("s.bin", 2000);
 	std::string const cue = "FILE \"a.bin\" BINARY\nTRACK 01 MODE1/2352\n";
 	struct refusal { const char *name; std::string contents; std::string output; };
 	for (const refusal &c : {
@@ -320,7 +321,9 @@ TEST_F(ChdCdTest, EveryNumberOfASheetIsACountWithinItsFile)
 			refusal{ "past.cue", cue + "INDEX 01 00:00:00\nTRACK 02 MODE1/2352\nINDEX 01 2147483647\n",
 					"ERROR: track 1 runs past the end of its file " + path("a.bin") + " (line 3)\n" },
 			refusal{ "after.cue", cue + "INDEX 01 00:00:00\nTRACK 02 MODE1/2352\nINDEX 01 00:00:20\n",
-					"ERROR: track 2 runs past the end of its file " + path("a.bin") + " (line 5)\n" },
+					"ERROR: track 2 holds no frame of its file " + path("a.bin") + " (line 5)\n" },
+			refusal{ "small.cue", "FILE \"s.bin\" BINARY\nTRACK 01 MODE1/2352\nINDEX 01 00:00:00\n",
+					"ERROR: track 1 holds no frame of its file " + path("s.bin") + " (line 3)\n" },
 			refusal{ "offset.toc", "CD_ROM\nTRACK MODE1_RAW\nDATAFILE \"a.bin\" #4294967296 00:00:01\n", "ERROR: time 4294967296 is out of range (line 3)\n" },
 			refusal{ "minus.toc", "CD_ROM\nTRACK MODE1_RAW\nDATAFILE \"a.bin\" 0 00:00:-1\n", "ERROR: time 00:00:-1 is out of range (line 3)\n" },
 			refusal{ "start.toc", "CD_ROM\nTRACK MODE1_RAW\nDATAFILE \"a.bin\" 0 00:00:01\nSTART 2147483648\n", "ERROR: time 2147483648 is out of range (line 4)\n" },
