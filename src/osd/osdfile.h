@@ -62,9 +62,6 @@ public:
 	// its end; false, text empty and errno at the reason, on any failure.
 	// A file of more than limit bytes is refused with EFBIG, unread.
 	static bool read_whole(const std::string &path, std::string &text, u32 flags = 0, std::size_t limit = SIZE_MAX);
-	// Deletes path only while it still names the regular file stream has
-	// open: for a writer that made it and could not finish it.
-	static bool remove_stream_file(const std::string &path, std::FILE *stream);
 
 	static error remove(const std::string &filename);
 	static error rename(const std::string &from, const std::string &to);

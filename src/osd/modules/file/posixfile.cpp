@@ -13,15 +13,6 @@
 
 namespace {
 
-// Whether the name still names the file open on fd: the same device and
-// inode, and no link put in its place since.
-bool names_open_file(const std::string &path, int fd)
-{
-	struct stat opened, named;
-	return (::fstat(fd, &opened) == 0) && (::lstat(path.c_str(), &named) == 0) && S_ISREG(named.st_mode) &&
-			(opened.st_dev == named.st_dev) && (opened.st_ino == named.st_ino);
-}
-
 class posix_osd_file final : public osd_file
 {
 public:
@@ -392,16 +383,6 @@ bool osd_file::read_whole(const std::string &path, std::string &text, u32 flags,
 	text.clear();
 	errno = reason;
 	return false;
-}
-
-
-bool osd_file::remove_stream_file(const std::string &path, std::FILE *stream)
-{
-	std::string dst;
-	osd_subst_env(dst, path);
-	if (!stream || !names_open_file(dst, ::fileno(stream)))
-		return false;
-	return ::unlink(dst.c_str()) == 0;
 }
 
 
