@@ -1,19 +1,12 @@
 # Sourced by the chooser's window runs once $roms names the ZN set's folder
 # and $here this folder: a run without coh1002m.zip there ends with nothing
-# to run; otherwise it moves to a scratch folder $work of its own, with
-# failures counted by fail, Xvfb and the key lockstep started
-# (xvfb_session.sh, keystep.sh), and window_of to wait for a window.
+# to run; otherwise it has its scratch folder, failures and X session
+# (window_session.sh), and window_of to wait for a window.
 if [ ! -f "$roms/coh1002m.zip" ]; then
   echo "no coh1002m.zip in $roms: nothing to run"
   exit 0
 fi
-work=$(mktemp -d)
-cd "$work"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-. "$here/xvfb_session.sh"
-. "$here/keystep.sh"
+. "$here/window_session.sh"
 
 # the window whose title ends in [NAME] (empty after a minute, or once the
 # program $run has ended)

@@ -18,13 +18,7 @@ mkdir -p "$2"
 out=$(realpath "$2")
 roms=$(realpath -m "$3")
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-cd "$work"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-. "$here/xvfb_session.sh"
-. "$here/keystep.sh"
+. "$here/window_session.sh"
 # the pointer away from the window, where hovering selects nothing
 xdotool mousemove 1020 764 2>/dev/null
 

@@ -16,13 +16,7 @@ out="$2"
 roms="$3"
 mkdir -p "$out"
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-cd "$work"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-. "$here/xvfb_session.sh"
-. "$here/keystep.sh"
+. "$here/window_session.sh"
 
 mkdir -p plugins
 cat > plugins/boot.lua <<'LUA'

@@ -12,13 +12,7 @@ mkdir -p "$2"
 out=$(realpath "$2")
 roms=$(realpath -m "$3")
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-cd "$work"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-. "$here/xvfb_session.sh"
-. "$here/keystep.sh"
+. "$here/window_session.sh"
 
 # exit 0 when the picture holds at least COUNT pixels within 3 of R G B
 cat > colour.py <<'PY'

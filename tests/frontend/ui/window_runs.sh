@@ -13,13 +13,7 @@ vexo="$1"
 out="$2"
 mkdir -p "$out"
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-cd "$work"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-. "$here/xvfb_session.sh"
-. "$here/keystep.sh"
+. "$here/window_session.sh"
 
 # the box over black: the colour inside (by default the UI background) and
 # a white border around it
