@@ -1,5 +1,7 @@
 #include "cqm_dsk.h"
 
+#include "osdcore.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -102,17 +104,24 @@ bool cqm_format::load(io_generic *io, u32 form_factor, floppy_image *image)
 		break;
 	case 1:
 		if (heads == 1)
+		{
+			osd_printf_error("cqm: A high density disk of one side is not supported.\n");
 			return false;
+		}
 		image->set_variant(floppy_image::DSHD);
 		rate = rates[1];
 		break;
 	case 2:
 		if (heads == 1)
+		{
+			osd_printf_error("cqm: An extra high density disk of one side is not supported.\n");
 			return false;
+		}
 		image->set_variant(floppy_image::DSED);
 		rate = rates[2];
 		break;
 	default:
+		osd_printf_error("cqm: Unknown density %d.\n", density);
 		return false;
 	}
 	if (!rpm)
@@ -120,15 +129,24 @@ bool cqm_format::load(io_generic *io, u32 form_factor, floppy_image *image)
 	const int cell_count = 2 * int(rate * 60 / rpm);
 
 	if ((sectors > CQM_MAX_SECTORS) || !sector_size)
+	{
+		osd_printf_error("cqm: Unsupported track of %d sectors of %u bytes.\n", sectors, sector_size);
 		return false;
+	}
 	const u64 disk_size = u64(sector_size) * sectors * heads * tracks;
 	if (disk_size > CQM_MAX_DISK)
+	{
+		osd_printf_error("cqm: A disk of %d tracks, %d heads and %d sectors of %u bytes is larger than a real disk.\n", tracks, heads, sectors, sector_size);
 		return false;
+	}
 	std::vector<u8> disk(std::size_t(disk_size), 0);
 
 	const u64 file_size = io_generic_size(io);
 	if (file_size > (64U << 20))
+	{
+		osd_printf_error("cqm: The file of %llu bytes is larger than a disk's compressed image can be.\n", static_cast<unsigned long long>(file_size));
 		return false;
+	}
 	std::vector<u8> file(static_cast<std::size_t>(file_size));
 	io_generic_read(io, file.data(), 0, file.size());
 	std::size_t produced;

@@ -1,5 +1,7 @@
 #include "d88_dsk.h"
 
+#include "osdcore.h"
+
 #include <cstring>
 #include <vector>
 
@@ -54,7 +56,9 @@ bool d88_format::load(io_generic *io, u32 form_factor, floppy_image *image)
 		break;
 	case 0x30: heads = 1; tracks = 42; image->set_variant(floppy_image::SSDD); break;
 	case 0x40: heads = 1; tracks = 82; image->set_variant(floppy_image::SSQD); break;
-	default: return false;
+	default:
+		osd_printf_error("d88: Unknown disk type 0x%02x.\n", h[0x1b]);
+		return false;
 	}
 
 	const u64 file_size = io_generic_size(io);
@@ -86,12 +90,18 @@ bool d88_format::load(io_generic *io, u32 form_factor, floppy_image *image)
 					if (count == 0x1000)
 						count = 16;
 					if (count > D88_MAX_RECORDS)
+					{
+						osd_printf_error("d88: Track %d head %d lists %d sectors (at most %d).\n", track, head, count, D88_MAX_RECORDS);
 						return false;
+					}
 					if (!count)
 						break;
 				}
 				if ((used + length) > D88_MAX_TRACK_DATA)
+				{
+					osd_printf_error("d88: Track %d head %d holds more than %u bytes of sector data.\n", track, head, D88_MAX_TRACK_DATA);
 					return false;
+				}
 				desc_pc_sector &s = sects[i];
 				s.track = record[0];
 				s.head = record[1];

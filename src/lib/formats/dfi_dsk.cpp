@@ -70,14 +70,21 @@ bool dfi_format::load(io_generic *io, u32, floppy_image *image)
 	{
 		u8 header[BLOCK_HEADER_BYTES];
 		if ((size - pos) < BLOCK_HEADER_BYTES)
+		{
+			osd_printf_error("dfi: Truncated file: the block header at offset %llu ends past the end of the file.\n", static_cast<unsigned long long>(pos));
 			return false;
+		}
 		io_generic_read(io, header, pos, sizeof(header));
 		const int track = int(get_be16(header));
 		const int head = int(get_be16(header + 2));
 		const u32 length = get_be32(header + 6);
 		pos += BLOCK_HEADER_BYTES;
 		if (length > (size - pos))
+		{
+			osd_printf_error("dfi: Truncated file: the block of track %d head %d (offset %llu, %u bytes) ends past the end of the file.\n",
+					track, head, static_cast<unsigned long long>(pos), length);
 			return false;
+		}
 		m_data.resize(length);
 		io_generic_read(io, m_data.data(), pos, length);
 		pos += length;
@@ -123,7 +130,10 @@ bool dfi_format::load(io_generic *io, u32, floppy_image *image)
 		// a block of no ticks has no time to scale its transitions by
 		const u64 time_base = index_count ? index_time : total;
 		if (!time_base)
+		{
+			osd_printf_error("dfi: Track %d head %d: the block holds no time to place its transitions in.\n", track, head);
 			return false;
+		}
 		if ((track >= drive_tracks) || (head >= drive_heads))
 			continue;
 

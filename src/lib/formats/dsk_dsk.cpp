@@ -88,12 +88,18 @@ bool dsk_format::load(io_generic *io, u32, floppy_image *image)
 		tracks = image_tracks;
 	}
 	if (sides > image_heads)
+	{
+		osd_printf_error("dsk: Floppy disk has too many sides for this drive (floppy sides=%d, drive sides=%d).\n", sides, image_heads);
 		return false;
+	}
 
 	u64 offsets[DSK_BLOCKS], sizes[DSK_BLOCKS];
 	std::fill(std::begin(offsets), std::end(offsets), ~u64(0));
 	if (!place_blocks(header, extended, tracks, sides, true, offsets, sizes))
+	{
+		osd_printf_error("dsk: %d tracks of %d sides are more than the track table holds.\n", tracks, sides);
 		return false;
+	}
 
 	std::vector<u8> data(DSK_MAX_TRACK_DATA);
 	desc_pc_sector sects[DSK_MAX_RECORDS];
@@ -134,7 +140,10 @@ bool dsk_format::load(io_generic *io, u32, floppy_image *image)
 				else
 					byte_count = force_512 ? 512 : force_128 ? 128 : r16(r + 6);
 				if (((used + byte_count) > DSK_MAX_TRACK_DATA) || (byte_count > (sizes[side + 2 * track] - 256)))
+				{
+					osd_printf_error("dsk: Track %d side %d: sector %d of %u bytes does not fit the track's block.\n", track, side, i, unsigned(byte_count));
 					return false;
+				}
 				s.track = r[0];
 				s.head = r[1];
 				s.sector = r[2];
@@ -151,7 +160,10 @@ bool dsk_format::load(io_generic *io, u32, floppy_image *image)
 				}
 				pos += extended ? r16(r + 6) : track_size;
 				if (pos > sizes[side + 2 * track])
+				{
+					osd_printf_error("dsk: Track %d side %d: the sectors run past the track's block.\n", track, side);
 					return false;
+				}
 			}
 			build_pc_track_mfm(track, side, image, 105'000, count, sects, th[0x16], 80, 50, 22);
 		}

@@ -1,5 +1,7 @@
 #include "fdi_dsk.h"
 
+#include "osdcore.h"
+
 #include <cstring>
 
 namespace {
@@ -50,7 +52,10 @@ floperr_t fdi_dsk_construct(floppy_image_legacy *floppy, const FloppyFormat *, u
 	floppy_image_read(floppy, header, 0, sizeof(header));
 	const int last = (header[0x8e] << 8) | header[0x8f];
 	if (last >= FDI_MAX_TRACKS)
+	{
+		osd_printf_error("fdi: Last track %d is past the %d tracks the header describes.\n", last, FDI_MAX_TRACKS);
 		return FLOPERR_INVALID_IMAGE;
+	}
 	tag->tracks = last + 1;
 	tag->heads = header[0x90] + 1;
 	u32 offset = 512;

@@ -1,5 +1,7 @@
 #include "hxcmfm_dsk.h"
 
+#include "osdcore.h"
+
 #include <cstring>
 
 namespace {
@@ -59,8 +61,16 @@ bool mfm_format::load(io_generic *io, u32, floppy_image *image)
 	// a header, table or track past the end of the file is a truncated image
 	const u64 file_size = io_generic_size(io);
 	const bool sized = file_size != ~u64(0);
-	if (sized && ((file_size < HEADER_BYTES) || ((table + (u64(ENTRY_BYTES) * u64(tracks) * u64(sides))) > file_size)))
+	if (sized && (file_size < HEADER_BYTES))
+	{
+		osd_printf_error("mfm: Truncated file: the header ends past the end of the file.\n");
 		return false;
+	}
+	if (sized && ((table + (u64(ENTRY_BYTES) * u64(tracks) * u64(sides))) > file_size))
+	{
+		osd_printf_error("mfm: Truncated file: the track table at offset %u of %d tracks and %d sides ends past the end of the file.\n", unsigned(table), tracks, sides);
+		return false;
+	}
 
 	const bool double_step = (drive_tracks <= 49) && (tracks > 79);
 	for (int t = 0; t < tracks; t += double_step ? 2 : 1)
@@ -74,8 +84,16 @@ bool mfm_format::load(io_generic *io, u32, floppy_image *image)
 			io_generic_read(io, entry, table + (u64(ENTRY_BYTES) * u64((t * sides) + s)), sizeof(entry));
 			const u32 size = get_le32(entry + 3);
 			const u32 offset = get_le32(entry + 7);
-			if ((size > MAX_TRACK_BYTES) || (sized && ((u64(offset) + size) > file_size)))
+			if (size > MAX_TRACK_BYTES)
+			{
+				osd_printf_error("mfm: Track %d side %d of %u bytes holds more flux reversals than a real disk.\n", t, s, size);
 				return false;
+			}
+			if (sized && ((u64(offset) + size) > file_size))
+			{
+				osd_printf_error("mfm: Truncated file: track %d side %d (offset %u, %u bytes) ends past the end of the file.\n", t, s, offset, size);
+				return false;
+			}
 			if (!size)
 				continue;
 			m_track.resize(size);
@@ -86,7 +104,7 @@ bool mfm_format::load(io_generic *io, u32, floppy_image *image)
 			}
 			catch (const floppy_format_error &)
 			{
-				// more cells than a real disk holds
+				osd_printf_error("mfm: Cylinder %d side %d holds more flux reversals than a real disk.\n", cylinder, s);
 				return false;
 			}
 		}

@@ -53,7 +53,10 @@ bool imd_format::load(io_generic *io, u32 form_factor, floppy_image *image)
 {
 	const u64 size = io_generic_size(io);
 	if (!size || (size > (64U << 20)))
+	{
+		osd_printf_error("imd_format: The file of %llu bytes is %s.\n", static_cast<unsigned long long>(size), size ? "larger than any disk's image" : "empty");
 		return false;
+	}
 	std::vector<u8> img(size);
 	io_generic_read(io, img.data(), 0, size);
 
@@ -62,7 +65,10 @@ bool imd_format::load(io_generic *io, u32 form_factor, floppy_image *image)
 		++first;
 	++first;
 	if (first >= size)
+	{
+		osd_printf_error("imd_format: Truncated file: no track follows the comment.\n");
 		return false;
+	}
 
 	int tracks, heads;
 	image->get_maximal_geometry(tracks, heads);
@@ -107,7 +113,10 @@ bool imd_format::read_track(const std::vector<u8> &img, std::size_t &pos, int tr
 {
 	const std::size_t size = img.size();
 	if ((pos + 5) > size)
+	{
+		osd_printf_error("imd_format: Truncated file: the track header at offset %u ends past the end of the file.\n", unsigned(pos));
 		return false;
+	}
 	const u8 mode = img[pos];
 	const u8 track = img[pos + 1];
 	const u8 head = img[pos + 2] & 0x3f;
@@ -128,13 +137,16 @@ bool imd_format::read_track(const std::vector<u8> &img, std::size_t &pos, int tr
 	}
 	if (code == 0xff)
 	{
-		osd_printf_error("imd_format: Unsupported variable sector size on track %d head %d", track, head);
+		osd_printf_error("imd_format: Unsupported variable sector size on track %d head %d\n", track, head);
 		return false;
 	}
 
 	const std::size_t maps = std::size_t(count) * (1 + ((flags & 0x80) ? 1 : 0) + ((flags & 0x40) ? 1 : 0));
 	if ((pos + maps) > size)
+	{
+		osd_printf_error("imd_format: Truncated file: the sector maps of track %d head %d end past the end of the file.\n", track, head);
 		return false;
+	}
 	const u8 *const numbers = &img[pos];
 	const u8 *const cylinders = (flags & 0x80) ? numbers + count : nullptr;
 	const u8 *const head_map = (flags & 0x40) ? numbers + count * ((flags & 0x80) ? 2 : 1) : nullptr;
@@ -152,12 +164,13 @@ bool imd_format::read_track(const std::vector<u8> &img, std::size_t &pos, int tr
 
 	for (int i = 0; i < count; ++i)
 	{
-		if (pos >= size)
-			return false;
-		const u8 type = img[pos];
+		const u8 type = (pos < size) ? img[pos] : 0;
 		const std::size_t length = ((type >= 1) && (type <= 8)) ? ((type & 1) ? 1 + sector_size : 2) : 1;
 		if ((pos + length) > size)
+		{
+			osd_printf_error("imd_format: Truncated file: sector %d of track %d head %d ends past the end of the file.\n", i, track, head);
 			return false;
+		}
 		if (sects)
 		{
 			desc_pc_sector &s = sects[i];

@@ -1,5 +1,7 @@
 #include "ipf_dsk.h"
 
+#include "osdcore.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -13,6 +15,14 @@ constexpr u32 DESCRIPTOR_BYTES = 32;
 
 // no index position given to a block
 constexpr s64 NO_INDEX = -1;
+
+// the records the format knows, each of one size
+struct record_kind
+{
+	char name[5];
+	u32 size;
+};
+constexpr record_kind RECORD_KINDS[] = { { "CAPS", 12 }, { "INFO", 96 }, { "IMGE", 80 }, { "DATA", 28 } };
 
 constexpr u32 mfm_cell(bool one) { return one ? floppy_image::MG_1 : floppy_image::MG_0; }
 
@@ -108,7 +118,10 @@ ipf_format::track_info *ipf_format::get_index(u32 key)
 bool ipf_format::parse_info(const u8 *info)
 {
 	if (r32(info + 12) != 1)
+	{
+		osd_printf_error("ipf: Unsupported media type %u in the INFO record.\n", r32(info + 12));
 		return false;
+	}
 	for (int i = 3; i < 24; ++i)
 		m_info[i] = r32(info + (4 * i));
 	return true;
@@ -118,12 +131,19 @@ bool ipf_format::parse_imge(const u8 *imge)
 {
 	track_info *const t = get_index(r32(imge + 64));
 	if (!t)
+	{
+		osd_printf_error("ipf: IMGE record key %u is past the largest key, %u.\n", r32(imge + 64), MAX_KEY);
 		return false;
+	}
 	t->info_set = true;
 	const u32 cylinder = r32(imge + 12);
 	const u32 head = r32(imge + 16);
 	if ((cylinder < m_info[9]) || (cylinder > m_info[10]) || (head < m_info[11]) || (head > m_info[12]))
+	{
+		osd_printf_error("ipf: IMGE record of cylinder %u head %u lies outside the disk's cylinders %u-%u and heads %u-%u.\n",
+				cylinder, head, m_info[9], m_info[10], m_info[11], m_info[12]);
 		return false;
+	}
 	t->cylinder = cylinder;
 	t->head = head;
 	t->type = r32(imge + 20);
@@ -145,14 +165,23 @@ bool ipf_format::parse_data(const u8 *data, std::size_t &pos, std::size_t max_ex
 {
 	track_info *const t = get_index(r32(data + 24));
 	if (!t)
+	{
+		osd_printf_error("ipf: DATA record key %u is past the largest key, %u.\n", r32(data + 24), MAX_KEY);
 		return false;
+	}
 	t->data_size = r32(data + 12);
 	t->data_size_bits = r32(data + 16);
 	t->data = data + 28;
 	if (t->data_size > max_extra_size)
+	{
+		osd_printf_error("ipf: Truncated file: the data of key %u (%u bytes) ends past the end of the file.\n", r32(data + 24), t->data_size);
 		return false;
+	}
 	if (crc32r(t->data, t->data_size) != r32(data + 20))
+	{
+		osd_printf_error("ipf: The data of key %u fails its CRC.\n", r32(data + 24));
 		return false;
+	}
 	pos += t->data_size;
 	return true;
 }
@@ -160,28 +189,53 @@ bool ipf_format::parse_data(const u8 *data, std::size_t &pos, std::size_t max_ex
 bool ipf_format::scan_one_tag(std::vector<u8> &data, std::size_t &pos)
 {
 	const std::size_t left = data.size() - pos;
+	const unsigned long long at = pos;
 	if (left < HEADER_BYTES)
+	{
+		osd_printf_error("ipf: Truncated file: the record header at offset %llu ends past the end of the file.\n", at);
 		return false;
+	}
 	u8 *const record = data.data() + pos;
 	const u32 size = r32(record + 4);
-	if ((size < HEADER_BYTES) || (size > left))
+	if (size < HEADER_BYTES)
+	{
+		osd_printf_error("ipf: The record at offset %llu gives a size of %u, less than its header.\n", at, size);
 		return false;
+	}
+	if (size > left)
+	{
+		osd_printf_error("ipf: Truncated file: the record at offset %llu (%u bytes) ends past the end of the file.\n", at, size);
+		return false;
+	}
 	const u32 crc = r32(record + 8);
 	std::memset(record + 8, 0, 4);
 	if (crc32r(record, size) != crc)
+	{
+		osd_printf_error("ipf: The record at offset %llu fails its CRC.\n", at);
 		return false;
+	}
 
 	const std::size_t start = pos;
 	pos += size;
-	if (!std::memcmp(record, "CAPS", 4))
-		return size == 12;
+	const record_kind *const kind = std::find_if(std::begin(RECORD_KINDS), std::end(RECORD_KINDS),
+			[record] (const record_kind &k) { return !std::memcmp(record, k.name, 4); });
+	if (kind == std::end(RECORD_KINDS))
+	{
+		osd_printf_error("ipf: Unknown record type at offset %llu.\n", at);
+		return false;
+	}
+	if (size != kind->size)
+	{
+		osd_printf_error("ipf: The %s record at offset %llu gives a size of %u, where the record is %u bytes.\n", kind->name, at, size, kind->size);
+		return false;
+	}
 	if (!std::memcmp(record, "INFO", 4))
-		return (size == 96) && parse_info(record);
+		return parse_info(record);
 	if (!std::memcmp(record, "IMGE", 4))
-		return (size == 80) && parse_imge(record);
+		return parse_imge(record);
 	if (!std::memcmp(record, "DATA", 4))
-		return (size == 28) && parse_data(record, pos, data.size() - start - size);
-	return false;
+		return parse_data(record, pos, data.size() - start - size);
+	return true;
 }
 
 bool ipf_format::scan_all_tags(std::vector<u8> &data)
@@ -198,7 +252,10 @@ bool ipf_format::load(io_generic *io, u32, floppy_image *image)
 	const u64 size = io_generic_size(io);
 	// unknown sizes, and files no real image comes near
 	if (size > (u64(256) << 20))
+	{
+		osd_printf_error("ipf: The file is larger than any disk's image.\n");
 		return false;
+	}
 	m_file.resize(std::size_t(size));
 	io_generic_read(io, m_file.data(), 0, m_file.size());
 	image->set_variant(floppy_image::DSDD);
@@ -211,7 +268,10 @@ bool ipf_format::load(io_generic *io, u32, floppy_image *image)
 		if (t.info_set && t.data)
 			result = generate_track(&t, image);
 		else if (t.info_set || t.data)
+		{
+			osd_printf_error("ipf: Key %u has %s record and no %s record.\n", unsigned(i), t.info_set ? "an IMGE" : "a DATA", t.info_set ? "DATA" : "IMGE");
 			result = false;
+		}
 	}
 	m_tracks.clear();
 	m_file.clear();
@@ -569,17 +629,27 @@ bool ipf_format::generate_track(track_info *t, floppy_image *image)
 	if (!t->size_cells)
 		return true;
 	if (!t->block_count || (t->block_count > (t->data_size / DESCRIPTOR_BYTES)))
+	{
+		osd_printf_error("ipf: Cylinder %u head %u: %u blocks, where its data holds descriptions of %u.\n",
+				t->cylinder, t->head, t->block_count, t->data_size / DESCRIPTOR_BYTES);
 		return false;
+	}
 
 	// no more bit cells than a real track of the drive's disks holds flux
 	// reversals at its densest
 	const u32 size = block_compute_real_size(t);
 	if (!size || (size > MAX_TRACK_CELLS) || (size > floppy_image::max_track_cells(image->get_form_factor())))
+	{
+		osd_printf_error("ipf: Cylinder %u head %u: a track of %u cells, which no real disk holds.\n", t->cylinder, t->head, size);
 		return false;
+	}
 	t->size_cells = size;
 	const u32 index = t->index_pos[1];
 	if (index >= size)
+	{
+		osd_printf_error("ipf: Cylinder %u head %u: the index at cell %u is past the track's %u cells.\n", t->cylinder, t->head, index, size);
 		return false;
+	}
 
 	const u32 n = t->block_count;
 	// a stream of its own is parsed at most three times: for the sizes of
@@ -603,12 +673,21 @@ bool ipf_format::generate_track(track_info *t, floppy_image *image)
 			ipos = ((s64(size) - index) - gap_start > 0) ? ((s64(size) - index) - gap_start) : NO_INDEX;
 		}
 		if (!generate_block(t, b, ipos, cells, pos, m_data_pos[b], m_gap_pos[b], splice, context))
+		{
+			osd_printf_error("ipf: Cylinder %u head %u: the data or gap stream of block %u is damaged or does not fit the track.\n", t->cylinder, t->head, b);
 			return false;
+		}
 	}
 
 	mark_track_splice(cells, splice, size);
 	if (!generate_timings(t, cells, m_data_pos, m_gap_pos))
+	{
+		if (t->type == 9)
+			osd_printf_error("ipf: Cylinder %u head %u: the timing key of its type 9 track ends past its data.\n", t->cylinder, t->head);
+		else
+			osd_printf_error("ipf: Cylinder %u head %u: unknown track type %u.\n", t->cylinder, t->head, t->type);
 		return false;
+	}
 	rotate(cells, index, size);
 
 	int tracks, heads;
@@ -621,6 +700,7 @@ bool ipf_format::generate_track(track_info *t, floppy_image *image)
 	}
 	catch (const floppy_format_error &)
 	{
+		osd_printf_error("ipf: Cylinder %u head %u holds more flux reversals than a real disk.\n", t->cylinder, t->head);
 		return false;
 	}
 	return true;

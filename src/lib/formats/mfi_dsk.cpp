@@ -1,5 +1,7 @@
 #include "mfi_dsk.h"
 
+#include "osdcore.h"
+
 #include <zlib.h>
 
 #include <bit>
@@ -95,12 +97,19 @@ bool mfi_format::load(io_generic *io, u32 form_factor, floppy_image *image)
 	mfi_header h;
 	h.read(io);
 	if (!h.within_limits())
+	{
+		osd_printf_error("mfi: Unsupported geometry: %u cylinders at resolution %u, %u heads (at most %u cylinders, quarter tracks, %u heads).\n",
+				h.cylinders, h.resolution, h.heads, mfi_format::MAX_CYLINDERS, mfi_format::MAX_HEADS);
 		return false;
+	}
 
 	// a table that runs past the end of the file is a truncated image
 	const u64 file_size = io_generic_size(io);
 	if ((file_size != ~u64(0)) && ((HEADER_BYTES + (u64(h.entries()) * ENTRY_BYTES)) > file_size))
+	{
+		osd_printf_error("mfi: Truncated file: the track table of %u entries ends past the end of the file.\n", h.entries());
 		return false;
+	}
 	u8 table[MAX_ENTRIES * ENTRY_BYTES];
 	io_generic_read(io, table, HEADER_BYTES, std::size_t(h.entries()) * ENTRY_BYTES);
 	image->set_variant(h.variant);
@@ -125,7 +134,10 @@ bool mfi_format::load(io_generic *io, u32 form_factor, floppy_image *image)
 			// a splice is a position within the revolution
 			const u32 splice = get_le32(entry + 12);
 			if (splice >= floppy_image::REVOLUTION_UNITS)
+			{
+				osd_printf_error("mfi: Track %d.%02d head %u: write splice %u is past the revolution.\n", track, subtrack * 25, head, splice);
 				return false;
+			}
 			image->set_write_splice(track, int(head), splice, subtrack);
 			std::vector<u32> &cells = image->get_track_cells(track, int(head), subtrack);
 			if (!size)
@@ -136,10 +148,15 @@ bool mfi_format::load(io_generic *io, u32 form_factor, floppy_image *image)
 
 			// whole cells of a track a real disk could hold, within an image
 			// a real disk could hold, from a stream inside the file
-			if ((size % 4) || (size > MAX_TRACK_BYTES) || (compressed_size > compressBound(size))
-					|| ((file_size != ~u64(0)) && ((u64(offset) + compressed_size) > file_size))
-					|| !image->room_for(track, int(head), subtrack, size / 4))
+			const char *const fault = (size % 4) ? "is no whole number of cells"
+					: (size > MAX_TRACK_BYTES) ? "holds more flux reversals than a real disk"
+					: (compressed_size > compressBound(size)) ? "has a compressed size larger than its data can take"
+					: ((file_size != ~u64(0)) && ((u64(offset) + compressed_size) > file_size)) ? "ends past the end of the file"
+					: !image->room_for(track, int(head), subtrack, size / 4) ? "makes the disk hold more than a real disk"
+					: nullptr;
+			if (fault)
 			{
+				osd_printf_error("mfi: Track %d.%02d head %u (offset %u, %u bytes compressed, %u bytes) %s.\n", track, subtrack * 25, head, offset, compressed_size, size, fault);
 				cells.clear();
 				return false;
 			}
@@ -150,6 +167,7 @@ bool mfi_format::load(io_generic *io, u32 form_factor, floppy_image *image)
 			uLongf written = size;
 			if ((uncompress(reinterpret_cast<Bytef *>(cells.data()), &written, m_compressed.data(), compressed_size) != Z_OK) || (written != size))
 			{
+				osd_printf_error("mfi: Track %d.%02d head %u: the compressed data does not decompress to %u bytes.\n", track, subtrack * 25, head, size);
 				cells.clear();
 				return false;
 			}
@@ -162,6 +180,7 @@ bool mfi_format::load(io_generic *io, u32 form_factor, floppy_image *image)
 				const u32 word = from_le(cell);
 				if (sum >= floppy_image::REVOLUTION_UNITS)
 				{
+					osd_printf_error("mfi: Track %d.%02d head %u: the cells run past one revolution.\n", track, subtrack * 25, head);
 					cells.clear();
 					return false;
 				}
@@ -170,6 +189,7 @@ bool mfi_format::load(io_generic *io, u32 form_factor, floppy_image *image)
 			}
 			if (sum != floppy_image::REVOLUTION_UNITS)
 			{
+				osd_printf_error("mfi: Track %d.%02d head %u: the cells end before one revolution.\n", track, subtrack * 25, head);
 				cells.clear();
 				return false;
 			}

@@ -1,5 +1,7 @@
 #include "td0_dsk.h"
 
+#include "osdcore.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -411,11 +413,22 @@ td0_format::read_result td0_format::read_track(const u8 *body, u32 size, u32 &of
 			continue;
 		}
 		const u32 length = u16(128U << (sector[3] & 0x1f));
+		// said on the walk, before any track is built
 		if ((used + length) > MAX_TRACK_DATA)
+		{
+			if (!sects)
+				osd_printf_error("td0: Cylinder %d head %d holds more than %u bytes of sector data.\n", record.cylinder, record.head, MAX_TRACK_DATA);
 			return read_result::BAD;
+		}
 		u32 next;
 		if (!decode_sector(body, size, offset + 6, data ? &data[used] : nullptr, length, &next))
+		{
+			if (!sects && ((offset + 9) <= size) && (body[offset + 8] > 2))
+				osd_printf_error("td0: Cylinder %d head %d sector %d: unknown data method %d.\n", record.cylinder, record.head, sector[2], body[offset + 8]);
+			else if (!sects)
+				osd_printf_error("td0: Cylinder %d head %d sector %d: the data is damaged or ends past the end of the file.\n", record.cylinder, record.head, sector[2]);
 			return read_result::BAD;
+		}
 		offset = next;
 		if (sects)
 		{
@@ -438,7 +451,10 @@ bool td0_format::load(io_generic *io, u32 form_factor, floppy_image *image)
 	if (header[7] & 0x80)
 		offset = 10 + u32(body[2] | (body[3] << 8));
 	if ((offset >= size) || (body[offset] == 255))
+	{
+		osd_printf_error("td0: The image holds no track.\n");
 		return false;
+	}
 
 	const int sides = header[9];
 	const u8 first_head = (offset + 2 < size) ? body[offset + 2] : 0;
@@ -452,7 +468,10 @@ bool td0_format::load(io_generic *io, u32 form_factor, floppy_image *image)
 		if ((first_head & 0x7f) == 2)
 		{
 			if (sides != 2)
+			{
+				osd_printf_error("td0: A high density disk of %d sides is not supported.\n", sides);
 				return false;
+			}
 			image->set_variant(floppy_image::DSHD);
 		}
 		else if (header[6] == 2)
@@ -466,11 +485,17 @@ bool td0_format::load(io_generic *io, u32 form_factor, floppy_image *image)
 		else if (form_factor == floppy_image::FORM_525)
 			image->set_variant(floppy_image::SSQD);
 		else
+		{
+			osd_printf_error("td0: A quad density disk of one side needs a 5.25-inch drive.\n");
 			return false;
+		}
 		break;
 	case 5:
 		if (form_factor != floppy_image::FORM_8)
+		{
+			osd_printf_error("td0: An 8-inch disk needs an 8-inch drive.\n");
 			return false;
+		}
 		break;
 	default:
 		break;

@@ -3,7 +3,9 @@
 // each byte of its header and cut at each length: each is refused, at
 // identify or load, or loads within what a real disk of the drive holds, and
 // the sector-level formats' descriptions open it or refuse it the same way;
-// none takes long, and the sanitizers see no read or write outside a buffer.
+// a file a format takes for its own and then refuses is refused with the
+// format's own reason; none takes long, and the sanitizers see no read or
+// write outside a buffer.
 #include "cqm_dsk.h"
 #include "d88_dsk.h"
 #include "dfi_dsk.h"
@@ -46,6 +48,11 @@ struct image_row
 	int drive_tracks;
 	// the header and table bytes, whose damage and cuts are tried one by one
 	std::vector<std::pair<std::size_t, std::size_t> > fields;
+	// what begins the format's reasons on the error channel
+	std::vector<std::string> reasons;
+	// description only: the signature's length, past which the file is the
+	// description's own and a refusal needs a reason
+	std::size_t legacy_signature = 0;
 };
 
 // what a case did: refused, or loaded within bounds
@@ -53,6 +60,8 @@ struct outcome
 {
 	bool loaded = false;
 	bool within_bounds = true;
+	bool taken = false;        // the format took the file for its own
+	bool builder_said = false; // a track builder's refusal, whose text is the message
 };
 
 outcome load_flux(const image_row &row, const std::vector<u8> &bytes)
@@ -65,11 +74,13 @@ outcome load_flux(const image_row &row, const std::vector<u8> &bytes)
 	{
 		if (format->identify(&io.io, row.form_factor) <= 0)
 			return result;
+		result.taken = true;
 		result.loaded = format->load(&io.io, row.form_factor, &image);
 	}
 	catch (const floppy_format_error &)
 	{
-		// a track the builders cannot make: refused, as the drive does
+		// a track the builders cannot make: refused with their text, as the drive does
+		result.builder_said = true;
 		return result;
 	}
 	if (!result.loaded)
@@ -154,27 +165,27 @@ TEST_F(DamagedFloppyImages, EveryFormatRefusesOrBoundsEachDamagedHeaderAndEachCu
 {
 	const image_row rows[] = {
 		// header, then the entry of each track
-		{ "fuzz_mfi/two-tracks.mfi", make<mfi_format>(), -1, floppy_image::FORM_35, 84, { { 0, 16 + (4 * 16) } } },
+		{ "fuzz_mfi/two-tracks.mfi", make<mfi_format>(), -1, floppy_image::FORM_35, 84, { { 0, 16 + (4 * 16) } }, { "mfi: " } },
 		// header, then the first entries of the track list
-		{ "fuzz_flux_formats/mfm-2.hfe", make<hfe_format>(), -1, floppy_image::FORM_35, 2, { { 0, 26 }, { 512, 520 } } },
-		{ "fuzz_flux_formats/fm-2.hfe", make<hfe_format>(), -1, floppy_image::FORM_525, 2, { { 0, 26 }, { 512, 520 } } },
-		{ "fuzz_flux_formats/two.mfm", make<mfm_format>(), -1, floppy_image::FORM_35, 84, { { 0, 19 + (4 * 11) } } },
+		{ "fuzz_flux_formats/mfm-2.hfe", make<hfe_format>(), -1, floppy_image::FORM_35, 2, { { 0, 26 }, { 512, 520 } }, { "hxchfe: " } },
+		{ "fuzz_flux_formats/fm-2.hfe", make<hfe_format>(), -1, floppy_image::FORM_525, 2, { { 0, 26 }, { 512, 520 } }, { "hxchfe: " } },
+		{ "fuzz_flux_formats/two.mfm", make<mfm_format>(), -1, floppy_image::FORM_35, 84, { { 0, 19 + (4 * 11) } }, { "mfm: " } },
 		// records all through
-		{ "fuzz_flux_formats/mode3.ipf", make<ipf_format>(), -1, floppy_image::FORM_35, 84, { { 0, 283 } } },
-		{ "fuzz_flux_formats/index.dfi", make<dfi_format>(), -1, floppy_image::FORM_35, 84, { { 0, 51 } } },
+		{ "fuzz_flux_formats/mode3.ipf", make<ipf_format>(), -1, floppy_image::FORM_35, 84, { { 0, 283 } }, { "ipf: " } },
+		{ "fuzz_flux_formats/index.dfi", make<dfi_format>(), -1, floppy_image::FORM_35, 84, { { 0, 51 } }, { "dfi: ", "DFI stream" } },
 		// the comment's end and the first track's header and maps; the second track
-		{ "fuzz_sector_formats/two-tracks.imd", make<imd_format>(), 2, floppy_image::FORM_35, 84, { { 12, 30 }, { 539, 551 } } },
+		{ "fuzz_sector_formats/two-tracks.imd", make<imd_format>(), 2, floppy_image::FORM_35, 84, { { 12, 30 }, { 539, 551 } }, { "imd_format: " } },
 		// header and track offsets; the first sector's header
-		{ "fuzz_sector_formats/dd.d88", make<d88_format>(), 5, floppy_image::FORM_525, 84, { { 0, 0x30 }, { 0x2b0, 0x2c0 } } },
+		{ "fuzz_sector_formats/dd.d88", make<d88_format>(), 5, floppy_image::FORM_525, 84, { { 0, 0x30 }, { 0x2b0, 0x2c0 } }, { "d88: " } },
 		// disk information; the first track's information
-		{ "fuzz_sector_formats/extended.dsk", make<dsk_format>(), 4, floppy_image::FORM_3, 84, { { 0x22, 0x40 }, { 0x100, 0x128 } } },
-		{ "fuzz_sector_formats/standard.dsk", make<dsk_format>(), 4, floppy_image::FORM_3, 84, { { 0x22, 0x40 }, { 0x100, 0x128 } } },
+		{ "fuzz_sector_formats/extended.dsk", make<dsk_format>(), 4, floppy_image::FORM_3, 84, { { 0x22, 0x40 }, { 0x100, 0x128 } }, { "dsk: " } },
+		{ "fuzz_sector_formats/standard.dsk", make<dsk_format>(), 4, floppy_image::FORM_3, 84, { { 0x22, 0x40 }, { 0x100, 0x128 } }, { "dsk: " } },
 		// header, the first track and sector headers
-		{ "fuzz_sector_formats/methods.td0", make<td0_format>(), 1, floppy_image::FORM_35, 84, { { 0, 30 } } },
+		{ "fuzz_sector_formats/methods.td0", make<td0_format>(), 1, floppy_image::FORM_35, 84, { { 0, 30 } }, { "td0: " } },
 		// signature, sector size, geometry, density, comment length and base; the first run
 		{ "fuzz_sector_formats/two-tracks.cqm", make<cqm_format>(), 3, floppy_image::FORM_35, 84,
-				{ { 0, 5 }, { 0x10, 0x14 }, { 0x59, 0x5c }, { 0x6f, 0x72 }, { 133, 137 } } },
-		{ "fuzz_sector_formats/two-tracks.fdi", nullptr, 0, floppy_image::FORM_35, 84, { { 0, 0xa0 } } },
+				{ { 0, 5 }, { 0x10, 0x14 }, { 0x59, 0x5c }, { 0x6f, 0x72 }, { 133, 137 } }, { "cqm: " } },
+		{ "fuzz_sector_formats/two-tracks.fdi", nullptr, 0, floppy_image::FORM_35, 84, { { 0, 0xa0 } }, { "fdi: " }, 25 },
 	};
 	// the handlers' own reasons go to the error channel; none is lost in a crash
 	osd_output_capture capture;
@@ -184,18 +195,41 @@ TEST_F(DamagedFloppyImages, EveryFormatRefusesOrBoundsEachDamagedHeaderAndEachCu
 		bool selected;
 		const std::vector<u8> good = seed(row, selected);
 		ASSERT_FALSE(good.empty());
+		// a line of the case's error output begins with one of the format's reasons
+		const auto said = [&] ()
+		{
+			const std::string text = capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+			return std::any_of(row.reasons.begin(), row.reasons.end(), [&] (const std::string &reason) {
+				return (text.rfind(reason, 0) == 0) || (text.find("\n" + reason) != std::string::npos);
+			});
+		};
+		int refusals = 0;
 		const auto run = [&] (const std::vector<u8> &bytes, const std::string &what)
 		{
 			const auto start = std::chrono::steady_clock::now();
 			if (row.format)
 			{
+				capture.clear();
 				const outcome flux = load_flux(row, bytes);
 				EXPECT_TRUE(flux.within_bounds) << what;
+				if (flux.taken && !flux.loaded && !flux.builder_said)
+				{
+					++refusals;
+					EXPECT_TRUE(said()) << what << ": refused without a reason: " << capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+				}
 			}
 			if (row.legacy_row >= 0)
 			{
+				capture.clear();
 				const outcome legacy = walk_legacy(row, bytes);
 				EXPECT_TRUE(legacy.within_bounds) << what;
+				const bool signed_as_good = row.legacy_signature && (bytes.size() >= row.legacy_signature)
+						&& std::equal(good.begin(), good.begin() + std::ptrdiff_t(row.legacy_signature), bytes.begin());
+				if (signed_as_good && !legacy.loaded)
+				{
+					++refusals;
+					EXPECT_TRUE(said()) << what << ": refused without a reason: " << capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+				}
 			}
 			EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << what;
 		};
@@ -230,6 +264,8 @@ TEST_F(DamagedFloppyImages, EveryFormatRefusesOrBoundsEachDamagedHeaderAndEachCu
 			cuts.push_back((good.size() * part) / 16);
 		for (const std::size_t length : cuts)
 			run(std::vector<u8>(good.begin(), good.begin() + std::ptrdiff_t(length)), "cut to " + std::to_string(length));
+		// the damage reaches the format's own refusals, not only its identify
+		EXPECT_GT(refusals, 0);
 	}
 }
 

@@ -50,18 +50,18 @@ TEST(ImageBounds, FluxImagesClaimingMoreThanTheirFileOrARealDiskAreRefused)
 {
 	vexo_test::temp_dir dir("image_bounds");
 	struct { const char *name; const char *format; int tracks, heads; bool loads; const char *error; } cases[] = {
-		{ "mfm_past_end", "mfm", 84, 2, false, "" },
-		{ "mfm_shared", "mfm", 84, 2, false, "" },
+		{ "mfm_past_end", "mfm", 84, 2, false, "mfm: Truncated file: track 0 side 0 (offset 65536, 8192 bytes) ends past the end of the file.\n" },
+		{ "mfm_shared", "mfm", 84, 2, false, "mfm: Cylinder 38 side 1 holds more flux reversals than a real disk.\n" },
 		{ "mfm_shared", "mfm", 40, 1, true, "" },
-		{ "mfm_dense", "mfm", 84, 2, false, "" },
+		{ "mfm_dense", "mfm", 84, 2, false, "mfm: Cylinder 0 side 0 holds more flux reversals than a real disk.\n" },
 		{ "hfe_past_end", "hfe", 84, 2, false, "hxchfe: Truncated file: the track data of cylinder 0 ends past the end of the file.\n" },
 		{ "hfe_cut", "hfe", 84, 2, false, "hxchfe: Truncated file: the header ends past the end of the file.\n" },
 		{ "hfe_shared", "hfe", 84, 2, false, "hxchfe: Cylinder 38 side 1 holds more flux reversals than a real disk.\n" },
-		{ "ipf_long_gaps", "ipf", 84, 2, false, "" },
+		{ "ipf_long_gaps", "ipf", 84, 2, false, "ipf: Cylinder 0 head 0: a track of 4000000 cells, which no real disk holds.\n" },
 		{ "ipf_wide_gaps", "ipf", 84, 2, true, "" },
-		{ "ipf_shared", "ipf", 84, 2, false, "" },
-		{ "mfi_per_image", "mfi", 84, 2, false, "" },
-		{ "mfi_splice", "mfi", 84, 2, false, "" },
+		{ "ipf_shared", "ipf", 84, 2, false, "ipf: Cylinder 0 head 0: the data or gap stream of block 8 is damaged or does not fit the track.\n" },
+		{ "mfi_per_image", "mfi", 84, 2, false, "mfi: Track 9.50 head 1 (offset 10784, 1194 bytes compressed, 800000 bytes) makes the disk hold more than a real disk.\n" },
+		{ "mfi_splice", "mfi", 84, 2, false, "mfi: Track 0.00 head 0: write splice 2147483647 is past the revolution.\n" },
 	};
 	for (const auto &c : cases)
 	{

@@ -384,7 +384,7 @@ TEST(SectorFormats, ImdModesSizesAndRefusals)
 	struct { std::vector<u8> track; const char *message; } const refused[] = {
 		{ imd_track(5, 40, 0, 2, { { 1, data, 1 } }), "imd_format: Track 40 exceeds maximum of 40\n" },
 		{ imd_track(5, 0, 2, 2, { { 1, data, 1 } }), "imd_format: Head 2 exceeds maximum of 2\n" },
-		{ imd_track(5, 3, 1, 0xff, {}), "imd_format: Unsupported variable sector size on track 3 head 1" },
+		{ imd_track(5, 3, 1, 0xff, {}), "imd_format: Unsupported variable sector size on track 3 head 1\n" },
 	};
 	for (const auto &r : refused)
 	{
