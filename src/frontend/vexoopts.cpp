@@ -74,7 +74,7 @@ void vexo_options::parse_one_ini(emu_options &options, const char *basename, int
 	{
 		if (error_stream)
 			util::stream_format(*error_stream, "%s is a folder, not an INI file\n", file.fullpath());
-		err = file.open_next();
+		err = file.open_past_plain();
 	}
 	if (err != osd_file::error::NONE)
 	{

@@ -384,7 +384,7 @@ def runs(vexo, work, _):
             if text.read() != comment_file():
                 runner.failures.append("comments: the file kept aside is not the one the run found")
     refused = [line for line in runner.output.split("\n") if line.startswith("Comment at line")]
-    wanted = ['Comment at line %d for CPU \':maincpu\': address "%s" is not one of its code (0 to FFFFFFFF)' % (5 + i, text)
+    wanted = ['Comment at line %d of comments/coh1002m.cmt for CPU \':maincpu\': address "%s" is not one of its code (0 to FFFFFFFF)' % (5 + i, text)
               for i, (text, address) in enumerate(COMMENT_ADDRESSES) if not address]
     if refused != wanted:
         runner.failures.append("comments: the refusals were\n    %s\nnot\n    %s" % ("\n    ".join(refused), "\n    ".join(wanted)))

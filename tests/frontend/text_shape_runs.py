@@ -68,14 +68,14 @@ XML_READERS = {
 XML_UNREAD_SAID = {
     'ctrlr/pad.cfg': b'Could not load controller file ctrlr/pad.cfg: line 3: ',
     'cheat/coh1002m.xml': b'coh1002m.xml(3): error parsing XML (',
-    'art/coh1002m/default.lay': b"Error parsing XML file 'default' at line 3 ",
+    'art/coh1002m/default.lay': b"Error parsing XML file 'art/coh1002m/default.lay' at line 3 ",
     'cmt/coh1002m.cmt': b'Comment file cmt/coh1002m.cmt is damaged: line 3: ',
 }
 XML_FLOOD_SAID = {
     'ctrlr/pad.cfg': b'Input: ctrlr/pad.cfg: 99995 more problems not shown',
     'cheat/coh1002m.xml': b'cheat/coh1002m.xml: 99995 more cheats refused, not shown',
-    'art/coh1002m/default.lay': b'Error instantiating layout views of default: 99995 more not shown',
-    'cmt/coh1002m.cmt': b"99995 more comments for CPU ':maincpu' passed over, not shown",
+    'art/coh1002m/default.lay': b'Error instantiating layout views of art/coh1002m/default.lay: 99995 more not shown',
+    'cmt/coh1002m.cmt': b"99995 more comments of cmt/coh1002m.cmt for CPU ':maincpu' passed over, not shown",
 }
 # shapes that leave an XML document unread
 XML_UNREAD = ('latin1', 'nul')

@@ -4,8 +4,10 @@ through the program as a user runs it on the ZN test set: none may end the
 run through the last-resort handler or a signal, and each says what it met.
 
 One run reads them all: an INI chain whose second folder holds a folder
-named vexo.ini (said, and the third folder's values applied: its artpath
-and cheatpath), a FIFO named horizont.ini, a layout path that is a folder, a
+named vexo.ini (said, and the archive standing for that folder read next,
+ahead of the third folder: its artpath and cheatpath applied), a FIFO named
+horizont.ini, a layout path that is a folder (said, and its view read from
+the archive standing for the system's folder), a
 cheat whose output format asks for a field of 999,999,999 characters, a
 script that gives load a changed compiled chunk, and a debugger script that
 sources a folder, a FIFO no program writes and an empty file, and loads a
@@ -33,6 +35,9 @@ CHEAT = '''<?xml version="1.0"?>
 </vexocheat>
 '''
 
+ZIPPED_LAYOUT = ('<vexolayout version="2"><view name="Zipped"><screen index="0">'
+                 '<bounds x="0" y="0" width="4" height="3"/></screen></view></vexolayout>\n')
+
 # each line it prints is checked; the console's lines are written at the end
 SCRIPT = '''
 local d = string.dump(function () return 1 end)
@@ -40,6 +45,7 @@ local changed = d:sub(1, 20) .. string.char((d:byte(21) + 1) % 256) .. d:sub(22)
 emu.print_error("load: " .. tostring(select(2, load(changed))))
 emu.print_error("load b: " .. tostring(select(2, pcall(load, changed, "x", "b"))))
 emu.print_error("load text: " .. tostring(load("return 2")()))
+emu.print_error("view: " .. tostring(manager:machine():render().targets[1]:view_name(0)))
 emu.register_stop(function ()
   local file = io.open("console.txt", "w")
   for _, line in ipairs(manager:machine():debugger().consolelog) do file:write(line, "\\n") end
@@ -76,6 +82,7 @@ EXPECTED = (
     "load: attempt to load a binary chunk (mode is 't')",
     "load b: bad argument #3 to 'load' (binary chunks are not loaded (mode 'b'))",
     'load text: 2',
+    'view: Zipped',
 )
 CONSOLE = (
     "Cannot open command file 'dd': a folder",
@@ -123,7 +130,11 @@ def main(argv):
             os.makedirs(os.path.join(folder, path))
         os.mkfifo(os.path.join(folder, 'ini1', 'horizont.ini'))
         os.mkfifo(os.path.join(folder, 'ff'))
-        files = {'ini3/vexo.ini': 'artpath art\ncheatpath cheat\n', 'cheat/coh1002m.xml': CHEAT, 'empty': '', 'script.lua': SCRIPT,
+        with zipfile.ZipFile(os.path.join(folder, 'ini2.zip'), 'w') as zipped:
+            zipped.writestr('vexo.ini', 'artpath art\ncheatpath cheat\n')
+        with zipfile.ZipFile(os.path.join(folder, 'art', 'coh1002m.zip'), 'w') as zipped:
+            zipped.writestr('default.lay', ZIPPED_LAYOUT)
+        files = {'ini3/vexo.ini': 'artpath nowhere\ncheatpath nowhere\n', 'cheat/coh1002m.xml': CHEAT, 'empty': '', 'script.lua': SCRIPT,
                  'debug.cmd': 'source dd\nsource ff\nsource empty\nload dd,0\nload ff,0\nprintf "after"\ngo\n'}
         for path, text in files.items():
             with open(os.path.join(folder, path), 'w') as f:

@@ -2295,9 +2295,9 @@ bool device_debug::comment_export(util::xml::data_node &curnode)
 }
 
 // A comment at an address the device's code cannot have, or naming no code,
-// is refused with its line, and the others are placed; false when one was
+// is refused with its file and line, and the others are placed; false when one was
 // refused.
-bool device_debug::comment_import(const util::xml::data_node &cpunode, bool is_inline)
+bool device_debug::comment_import(const util::xml::data_node &cpunode, bool is_inline, const std::string &filename)
 {
 	device_memory_interface *memory;
 	u64 const top = (m_device.interface(memory) && memory->has_space(AS_PROGRAM)) ? u64(memory->space(AS_PROGRAM).logaddrmask()) : u64(std::numeric_limits<u32>::max());
@@ -2310,7 +2310,7 @@ bool device_debug::comment_import(const util::xml::data_node &cpunode, bool is_i
 		if (!comment_address(address_text, address) || (address > top))
 		{
 			if (dropped.count())
-				osd_printf_error("Comment at line %d for CPU '%s': address \"%s\" is not one of its code (0 to %X)\n", datanode->get_line(), m_device.tag(), address_text, top);
+				osd_printf_error("Comment at line %d of %s for CPU '%s': address \"%s\" is not one of its code (0 to %X)\n", datanode->get_line(), filename, m_device.tag(), address_text, top);
 			placed = false;
 			continue;
 		}
@@ -2321,7 +2321,7 @@ bool device_debug::comment_import(const util::xml::data_node &cpunode, bool is_i
 		if (!crctext || (std::sscanf(crctext, "%08X", &crc) != 1))
 		{
 			if (dropped.count())
-				osd_printf_error("Comment at line %d for CPU '%s': no checksum names the code it is on; it is passed over\n", datanode->get_line(), m_device.tag());
+				osd_printf_error("Comment at line %d of %s for CPU '%s': no checksum names the code it is on; it is passed over\n", datanode->get_line(), filename, m_device.tag());
 			placed = false;
 			continue;
 		}
@@ -2332,7 +2332,7 @@ bool device_debug::comment_import(const util::xml::data_node &cpunode, bool is_i
 			m_device.machine().debugger()->console().printf(" %08X - %s\n", address, text ? text : "");
 	}
 	if (dropped.unsaid())
-		osd_printf_error("%u more comments for CPU '%s' passed over, not shown\n", dropped.unsaid(), m_device.tag());
+		osd_printf_error("%u more comments of %s for CPU '%s' passed over, not shown\n", dropped.unsaid(), filename, m_device.tag());
 	return placed;
 }
 
@@ -2438,7 +2438,7 @@ bool debugger_cpu::comment_load(bool is_inline)
 		}
 		if (!is_inline)
 			m_machine.debugger()->console().printf("@%s\n", tag);
-		if (!device->debug()->comment_import(*cpunode, is_inline))
+		if (!device->debug()->comment_import(*cpunode, is_inline, file.fullpath()))
 			refused = true;
 	}
 	// the refused comments stay in the file the exit does not write over

@@ -323,7 +323,7 @@ public:
 	u32 comment_count() const { return u32(m_comment_set.size()); }
 	u32 comment_change() const { return m_comment_change; }
 	bool comment_export(util::xml::data_node &node);
-	bool comment_import(const util::xml::data_node &node, bool is_inline);
+	bool comment_import(const util::xml::data_node &node, bool is_inline, const std::string &filename);
 
 	static constexpr u32 DFLAG_OBSERVING = 0x00000001;
 	static constexpr u32 DFLAG_HISTORY = 0x00000002;

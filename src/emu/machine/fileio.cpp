@@ -711,7 +711,14 @@ std::string open_failure_text(const emu_file &file)
 
 bool open_user_file(emu_file &file, const std::string &name)
 {
-	osd_file::error const err = file.open(name);
+	osd_file::error err = file.open(name);
+	// a folder by the name opens and reads as nothing: said, and passed over
+	// to the archive standing for its own folder, then the next folder
+	while ((err == osd_file::error::NONE) && !file.in_archive() && (special_file_kind(file.fullpath()) == "a folder"))
+	{
+		osd_printf_error("%s is a folder, not a file\n", file.fullpath());
+		err = file.open_past_plain();
+	}
 	if (err == osd_file::error::NONE)
 		return true;
 	if (err != osd_file::error::NOT_FOUND)

@@ -249,8 +249,8 @@ private:
 std::string open_failure_text(const emu_file &file);
 
 // Opens name for a reader of a file the user keeps: true when it opened; a
-// name found nowhere is quiet, any other failure is said as "Could not read
-// PATH: REASON".
+// name found nowhere is quiet, a folder by the name is said and passed over,
+// any other failure is said as "Could not read PATH: REASON".
 bool open_user_file(emu_file &file, const std::string &name);
 
 // What stands at path when it is not a regular file, "a FIFO" or "a folder",

@@ -346,7 +346,8 @@ public:
 	using environment = emu::render::detail::layout_environment;
 
 	// an unusable document throws emu_fatalerror
-	layout_file(device_t &owner, const util::xml::data_node &rootnode, const char *dirname, const char *filename = nullptr);
+	// the path, where the document came from a file, names it in messages
+	layout_file(device_t &owner, const util::xml::data_node &rootnode, const char *dirname, const char *filename = nullptr, const char *path = nullptr);
 	layout_file(const layout_file &) = delete;
 	layout_file &operator=(const layout_file &) = delete;
 	~layout_file();

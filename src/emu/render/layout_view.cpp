@@ -715,7 +715,7 @@ void layout_view::resolve_tags()
 //  FILES
 //**************************************************************************
 
-layout_file::layout_file(device_t &owner, const util::xml::data_node &rootnode, const char *dirname, const char *filename)
+layout_file::layout_file(device_t &owner, const util::xml::data_node &rootnode, const char *dirname, const char *filename, const char *path)
 {
 	layout_expansion expansion;
 	try
@@ -746,7 +746,7 @@ layout_file::layout_file(device_t &owner, const util::xml::data_node &rootnode, 
 			}
 		}
 		if (refused.unsaid())
-			osd_printf_warning("Error instantiating layout views of %s: %u more not shown\n", filename ? filename : "the system", refused.unsaid());
+			osd_printf_warning("Error instantiating layout views of %s: %u more not shown\n", path ? path : (filename ? filename : "the system"), refused.unsaid());
 	}
 	catch (const layout_syntax_error &err)
 	{

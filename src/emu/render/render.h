@@ -676,7 +676,7 @@ private:
 	void load_additional_layout_files(const char *basename, bool have_artwork);
 	bool load_layout_file(const char *dirname, const char *filename);
 	bool load_layout_file(const char *dirname, const internal_layout &layout_data, device_t *device = nullptr);
-	bool load_layout_file(device_t &device, const char *dirname, const util::xml::data_node &rootnode, const char *filename = nullptr);
+	bool load_layout_file(device_t &device, const char *dirname, const util::xml::data_node &rootnode, const char *filename = nullptr, const char *path = nullptr);
 
 	bool map_point_internal(s32 target_x, s32 target_y, render_container *container, float &mapped_x, float &mapped_y, ioport_port *&mapped_input_port, u32 &mapped_input_mask);
 

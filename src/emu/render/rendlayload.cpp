@@ -393,7 +393,7 @@ bool render_target::load_layout_file(const char *dirname, const char *filename)
 	while ((err == osd_file::error::NONE) && (special_file_kind(layoutfile.fullpath()) == "a folder"))
 	{
 		osd_printf_warning("%s is a folder, not a layout file\n", layoutfile.fullpath());
-		err = layoutfile.open_next();
+		err = layoutfile.open_past_plain();
 	}
 	if (err != osd_file::error::NONE)
 	{
@@ -424,24 +424,24 @@ bool render_target::load_layout_file(const char *dirname, const char *filename)
 	if (!rootnode)
 	{
 		if (error.error_message)
-			osd_printf_warning("Error parsing XML file '%s' at line %d column %d: %s, ignoring\n", filename, error.error_line, error.error_column, error.error_message);
+			osd_printf_warning("Error parsing XML file '%s' at line %d column %d: %s, ignoring\n", layoutfile.fullpath(), error.error_line, error.error_column, error.error_message);
 		else
-			osd_printf_warning("Error parsing XML file '%s', ignorning\n", filename);
+			osd_printf_warning("Error parsing XML file '%s', ignorning\n", layoutfile.fullpath());
 		return false;
 	}
-	if (!load_layout_file(m_manager.machine().config().root_device(), dirname, *rootnode, filename))
+	if (!load_layout_file(m_manager.machine().config().root_device(), dirname, *rootnode, filename, layoutfile.fullpath().c_str()))
 	{
-		osd_printf_warning("Improperly formatted XML file '%s', ignoring\n", filename);
+		osd_printf_warning("Improperly formatted XML file '%s', ignoring\n", layoutfile.fullpath());
 		return false;
 	}
 	return true;
 }
 
-bool render_target::load_layout_file(device_t &device, const char *dirname, const util::xml::data_node &rootnode, const char *filename)
+bool render_target::load_layout_file(device_t &device, const char *dirname, const util::xml::data_node &rootnode, const char *filename, const char *path)
 {
 	try
 	{
-		m_filelist.emplace_back(device, rootnode, dirname, filename);
+		m_filelist.emplace_back(device, rootnode, dirname, filename, path);
 	}
 	catch (const emu_fatalerror &error)
 	{

@@ -393,8 +393,8 @@ TEST_F(DebuggerRecordTest, CommentFloodsAreCounted)
 	EXPECT_FALSE(dcpu().comment_load(true));
 	std::string const said = capture.text(OSD_OUTPUT_CHANNEL_ERROR);
 	EXPECT_EQ(9, std::count(said.begin(), said.end(), '\n')) << said;
-	EXPECT_TRUE(said.starts_with("Comment at line 3 for CPU ':maincpu': no checksum names the code it is on; it is passed over\n")) << said;
-	EXPECT_NE(std::string::npos, said.find("99995 more comments for CPU ':maincpu' passed over, not shown\n")) << said;
+	EXPECT_TRUE(said.starts_with("Comment at line 3 of " + comment_file() + " for CPU ':maincpu': no checksum names the code it is on; it is passed over\n")) << said;
+	EXPECT_NE(std::string::npos, said.find("99995 more comments of " + comment_file() + " for CPU ':maincpu' passed over, not shown\n")) << said;
 	EXPECT_NE(std::string::npos, said.find(": line 100005: this system has no CPU ':nosuch'; its comments are passed over\n")) << said;
 	EXPECT_NE(std::string::npos, said.find(" is damaged: a comment could not be placed\n")) << said;
 	EXPECT_STREQ("placed", debug().comment_text(store));

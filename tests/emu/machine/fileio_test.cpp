@@ -5,6 +5,7 @@
 #include "machine/fileio.h"
 
 #include "fatal_error_capture.h"
+#include "osd_output_capture.h"
 #include "test_command.h"
 #include "test_tempdir.h"
 
@@ -270,6 +271,21 @@ TEST_F(EmuFileTest, PassingOverAFolderTakesItsCandidatesArchiveFirst)
 	ASSERT_EQ(error::NONE, file.open("set/f.bin"));
 	ASSERT_EQ(error::NONE, file.open_past_plain());
 	EXPECT_EQ(path("other/set/f.bin"), file.fullpath());
+}
+
+// A user's file (ui.ini, plugin.ini) whose name a folder takes: said, and the
+// archive standing for the folder searched holds it ahead of the next folder.
+TEST_F(EmuFileTest, AUserFilePassesOverAFolderToItsArchive)
+{
+	archive("ini1.zip", { { "ui.ini", "zipped" } });
+	put("ini2/ui.ini", "second");
+	fs::create_directories(path("ini1/ui.ini"));
+
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+	emu_file file(path("ini1") + ';' + path("ini2"), OPEN_FLAG_READ);
+	ASSERT_TRUE(open_user_file(file, "ui.ini"));
+	EXPECT_EQ("zipped", contents(file));
+	EXPECT_EQ(path("ini1/ui.ini") + " is a folder, not a file\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 }
 
 TEST_F(EmuFileTest, ArchiveLevelsGoOutwardsZipBefore7z)

@@ -564,14 +564,14 @@ TEST(LayoutLoading, BrokenFilesWarnAndAreSkipped)
 	EXPECT_EQ(with_generated({ "Parent default" }), target_views(*target));
 	std::string const warnings = capture.text(OSD_OUTPUT_CHANNEL_WARNING);
 	int warned_line = 0, column = 0, length = 0;
-	ASSERT_EQ(2, std::sscanf(warnings.c_str(), "Error parsing XML file 'lltest' at line %d column %d: mismatched tag, ignoring\n%n", &warned_line, &column, &length))
-			<< warnings;
+	std::string const parse_said = "Error parsing XML file '" + rig.art_file("lltest/lltest.lay") + "' at line %d column %d: mismatched tag, ignoring\n%n";
+	ASSERT_EQ(2, std::sscanf(warnings.c_str(), parse_said.c_str(), &warned_line, &column, &length)) << warnings;
 	EXPECT_EQ(line, warned_line);
 	// each ignored file says why, and where when a node was read
 	EXPECT_EQ("Layout not loaded: Error parsing XML layout: unsupported version 1\n"
-			"Improperly formatted XML file 'default', ignoring\n"
+			"Improperly formatted XML file '" + rig.art_file("lltest/default.lay") + "', ignoring\n"
 			"Layout not loaded: Error parsing XML layout at line 3: unable to find element nothing\n"
-			"Improperly formatted XML file 'llpar', ignoring\n", warnings.substr(length));
+			"Improperly formatted XML file '" + rig.art_file("llpar/llpar.lay") + "', ignoring\n", warnings.substr(length));
 }
 
 TEST(LayoutLoading, CreationLayoutAndSingleFile)
