@@ -5,6 +5,7 @@
 #include "device/dipalette.h"
 #include "machine/fileio.h"
 #include "machine/machine.h"
+#include "machine/replacefile.h"
 #include "screen.h"
 #include "video.h"
 
@@ -62,14 +63,18 @@ class avi_movie_recording : public movie_recording
 public:
 	explicit avi_movie_recording(screen_device *screen) : movie_recording(screen, format::AVI) { }
 
-	bool initialize(running_machine &machine, std::unique_ptr<emu_file> &&file, const bitmap_rgb32 &snap_bitmap)
+	~avi_movie_recording() override
 	{
-		// the writer makes the file anew under the same name, as its own when
-		// this run made it, so that a movie that fails at once is removed
-		std::string const path = file->fullpath();
-		(void)file->remove_if_created();
-		file.reset();
+		// a new movie cut short still reads up to where it stopped, once it has its headers
+		errno = 0;
+		bool const started = bool(m_avi);
+		bool const written = started && (m_avi->finish() == avi_file::error::NONE);
+		m_avi.reset();
+		store(written, started);
+	}
 
+	bool initialize(running_machine &machine, const bitmap_rgb32 &snap_bitmap)
+	{
 		avi_file::movie_info info;
 		info.video_fourcc = 0;
 		info.video_rate = u32(u64(frame_rate_of(frame_period()) * 1000.0));
@@ -86,16 +91,17 @@ public:
 		info.audio_bits = 16;
 		info.audio_sample_rate = u32(machine.sample_rate());
 
-		warn_of_size(path, info);
+		warn_of_size(path(), info);
 		errno = 0;
-		avi_file::error const error = avi_file::create(path, info, m_avi);
+		avi_file::error const error = avi_file::create(file(), info, m_avi);
 		if (error != avi_file::error::NONE)
 		{
 			if (errno)
-				osd_printf_error("Error creating AVI: %s: %s: %s\n", avi_file::error_string(error), path, std::strerror(errno));
+				osd_printf_error("Error creating AVI: %s: %s: %s\n", avi_file::error_string(error), path(), std::strerror(errno));
 			else
 				osd_printf_error("Error creating AVI: %s\n", avi_file::error_string(error));
-			// a movie that never got its headers is removed by the writer, if it made the file
+			// a movie that never got its headers is not kept
+			failure_said();
 			return false;
 		}
 		return true;
@@ -125,23 +131,22 @@ private:
 class mng_movie_recording : public movie_recording
 {
 public:
-	mng_movie_recording(screen_device *screen, std::unique_ptr<emu_file> &&file, std::map<std::string, std::string> &&info)
+	mng_movie_recording(screen_device *screen, std::map<std::string, std::string> &&info)
 		: movie_recording(screen, format::MNG)
-		, m_file(std::move(file))
 		, m_info(std::move(info))
 	{
 	}
 
 	~mng_movie_recording() override
 	{
-		// a stream that cannot be ended is unreadable: it goes
-		if (m_file && (m_failed || (mng_capture_stop(*m_file) != png_error::NONE)))
-			m_file->remove_on_close();
+		// a stream that cannot be ended is unreadable
+		errno = 0;
+		store(!m_failed && (mng_capture_stop(file()) == png_error::NONE), false);
 	}
 
 	png_error initialize(bitmap_rgb32 &snap_bitmap)
 	{
-		png_error const error = mng_capture_start(*m_file, snap_bitmap, frame_rate_of(frame_period()));
+		png_error const error = mng_capture_start(file(), snap_bitmap, frame_rate_of(frame_period()));
 		m_failed = error != png_error::NONE;
 		return error;
 	}
@@ -163,12 +168,11 @@ protected:
 			for (const auto &[name, value] : m_info)
 				(void)pnginfo.add_text(name.c_str(), value.c_str());
 		}
-		m_failed = mng_capture_frame(*m_file, pnginfo, bitmap, palette_entries, palette) != png_error::NONE;
+		m_failed = mng_capture_frame(file(), pnginfo, bitmap, palette_entries, palette) != png_error::NONE;
 		return !m_failed;
 	}
 
 private:
-	std::unique_ptr<emu_file> m_file;
 	std::map<std::string, std::string> m_info;
 	bool m_failed = false;
 };
@@ -187,14 +191,22 @@ const char *movie_recording::format_file_extension(format fmt)
 	return (fmt == format::MNG) ? "mng" : "avi";
 }
 
-movie_recording::ptr movie_recording::create(running_machine &machine, screen_device *screen, format fmt, std::unique_ptr<emu_file> &&file, bitmap_rgb32 &snap_bitmap)
+movie_recording::~movie_recording() = default;
+
+movie_recording::ptr movie_recording::create(running_machine &machine, screen_device *screen, format fmt, std::unique_ptr<emu_file> &&file, std::unique_ptr<replacing_file> &&out, bitmap_rgb32 &snap_bitmap)
 {
 	ptr result;
-	std::string const path = file->fullpath();
+	auto const take_file = [&] (movie_recording &movie)
+	{
+		movie.m_path = out ? out->target() : file->fullpath();
+		movie.m_file = std::move(file);
+		movie.m_out = std::move(out);
+	};
 	if (fmt == format::AVI)
 	{
 		auto avi = std::make_unique<avi_movie_recording>(screen);
-		if (!avi->initialize(machine, std::move(file), snap_bitmap))
+		take_file(*avi);
+		if (!avi->initialize(machine, snap_bitmap))
 			return nullptr;
 		result = std::move(avi);
 	}
@@ -203,21 +215,53 @@ movie_recording::ptr movie_recording::create(running_machine &machine, screen_de
 		std::map<std::string, std::string> info;
 		info.emplace("Software", picture_software_text());
 		info.emplace("System", picture_system_text(machine));
-		auto mng = std::make_unique<mng_movie_recording>(screen, std::move(file), std::move(info));
+		auto mng = std::make_unique<mng_movie_recording>(screen, std::move(info));
+		take_file(*mng);
 		errno = 0;
 		png_error const error = mng->initialize(snap_bitmap);
 		if (error != png_error::NONE)
 		{
-			osd_printf_error("Could not write movie file %s: %s\n", path, png_error_string(error, errno));
+			osd_printf_error("Could not write movie file %s: %s\n", mng->path(), png_error_string(error, errno));
+			mng->failure_said();
 			return nullptr;
 		}
 		result = std::move(mng);
 	}
 	result->set_next_frame_time(machine.time());
-	result->m_path = path;
 	result->m_frame_width = snap_bitmap.width();
 	result->m_frame_height = snap_bitmap.height();
 	return result;
+}
+
+emu_file &movie_recording::file()
+{
+	return m_out ? m_out->file() : *m_file;
+}
+
+// A named movie replaces the older file only once it is whole. A failure not
+// yet said is said here.
+void movie_recording::store(bool written, bool readable)
+{
+	int const reason = errno ? errno : EIO;
+	std::string why;
+	if (m_out)
+	{
+		if (written && m_out->commit())
+			return;
+		m_out->discard();
+		why = !m_out->reason().empty() ? m_out->reason() : std::string(std::strerror(reason));
+	}
+	else if (m_file)
+	{
+		if (written)
+			return;
+		if (!readable)
+			m_file->remove_on_close();
+		why = std::strerror(reason);
+	}
+	if (!m_failure_said && !why.empty())
+		osd_printf_error("Could not write movie file %s: %s\n", m_path, why);
+	m_failure_said = true;
 }
 
 bool movie_recording::append_video_frame(bitmap_rgb32 &bitmap, attotime emutime)

@@ -12,6 +12,7 @@
 #include <string>
 
 class emu_file;
+class replacing_file;
 class running_machine;
 class screen_device;
 
@@ -28,10 +29,12 @@ public:
 
 	movie_recording(const movie_recording &) = delete;
 	movie_recording &operator=(const movie_recording &) = delete;
-	virtual ~movie_recording() = default;
+	virtual ~movie_recording();
 
-	// Null when the movie cannot be started; the reason is printed.
-	static ptr create(running_machine &machine, screen_device *screen, format fmt, std::unique_ptr<emu_file> &&file, bitmap_rgb32 &snap_bitmap);
+	// Null when the movie cannot be started; the reason is printed. The
+	// movie is written into file, a new one of its own, or into out, which
+	// replaces the older file when the movie ends whole.
+	static ptr create(running_machine &machine, screen_device *screen, format fmt, std::unique_ptr<emu_file> &&file, std::unique_ptr<replacing_file> &&out, bitmap_rgb32 &snap_bitmap);
 	static const char *format_file_extension(format fmt);
 
 	// Appends the bitmap once for every frame period that has come due by
@@ -51,16 +54,26 @@ public:
 	s32 frame_height() const { return m_frame_height; }
 	// the movie file's full name, for messages
 	const std::string &path() const { return m_path; }
+	// the failure that ends the movie was said: the end says nothing more
+	void failure_said() { m_failure_said = true; }
 
 protected:
 	movie_recording(screen_device *screen, format fmt);
 
 	virtual bool append_single_video_frame(bitmap_rgb32 &bitmap, const rgb_t *palette, int palette_entries) = 0;
 
+	emu_file &file();
+	// Ends the file, whole when written is true, errno at the reason when
+	// not; a new file cut short stays when readable, the older file always.
+	void store(bool written, bool readable);
+
 private:
 	screen_device *const m_screen;
 	format const m_format;
 	std::string m_path;
+	std::unique_ptr<emu_file> m_file;
+	std::unique_ptr<replacing_file> m_out;
+	bool m_failure_said = false;
 	attotime const m_frame_period;
 	attotime m_next_frame_time;
 	u32 m_frame_count = 0;

@@ -295,23 +295,39 @@ void video_manager::begin_recording(const char *name, movie_recording::format fo
 	}
 }
 
+// A movie named by the user is written under a temporary name and renamed
+// over the older file only when it ends whole; a device named takes it in
+// place. A numbered movie takes a new free name, with nothing to keep.
 void video_manager::begin_recording_screen(const std::string &filename, u32 index, screen_device *screen, movie_recording::format format)
 {
 	u32 const flags = OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS;
 	const char *const extension = movie_recording::format_file_extension(format);
-	std::unique_ptr<emu_file> file = (!filename.empty() && osd_is_absolute_path(filename))
-			? std::make_unique<emu_file>("", flags)
-			: std::make_unique<emu_file>(machine().options().snapshot_directory(), flags);
+	bool const absolute = !filename.empty() && osd_is_absolute_path(filename);
+	const char *const searchpath = absolute ? "" : machine().options().snapshot_directory();
 
-	errno = 0;
-	osd_file::error const error = filename.empty() ? open_next(*file, extension, index) : file->open(filename);
-	if (error != osd_file::error::NONE)
+	movie_recording::ptr recording;
+	if (filename.empty())
 	{
-		osd_printf_error("Could not create movie file %s\n", open_failure_text(*file));
-		return;
+		auto file = std::make_unique<emu_file>(searchpath, flags);
+		errno = 0;
+		if (open_next(*file, extension, index) != osd_file::error::NONE)
+		{
+			osd_printf_error("Could not create movie file %s\n", open_failure_text(*file));
+			return;
+		}
+		recording = movie_recording::create(machine(), screen, format, std::move(file), nullptr, m_snap_bitmap);
 	}
-
-	movie_recording::ptr recording = movie_recording::create(machine(), screen, format, std::move(file), m_snap_bitmap);
+	else
+	{
+		auto out = std::make_unique<replacing_file>(searchpath, flags | OPEN_FLAG_DEVICE);
+		if (out->open(filename) != osd_file::error::NONE)
+		{
+			std::string const shown = (absolute || !*searchpath) ? filename : util::string_format("%s/%s", searchpath, filename);
+			osd_printf_error("Could not create movie file %s: %s\n", shown, out->reason().empty() ? std::string(std::strerror(EIO)) : out->reason());
+			return;
+		}
+		recording = movie_recording::create(machine(), screen, format, nullptr, std::move(out), m_snap_bitmap);
+	}
 	if (recording)
 		m_movie_recordings.push_back(std::move(recording));
 }
@@ -353,6 +369,7 @@ void video_manager::record_frame()
 		{
 			int const reason = errno ? errno : EIO;
 			osd_printf_error("Could not write movie file %s: %s; the recording ends here\n", recording->path(), std::strerror(reason));
+			recording->failure_said();
 			end_recording();
 			return;
 		}

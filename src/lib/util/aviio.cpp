@@ -2,8 +2,12 @@
 // sound buffered ahead of the video.
 #include "aviio_impl.h"
 
+#include "corefile.h"
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -558,6 +562,14 @@ error avi_file_impl::write_initial_headers()
 }
 
 
+avi_file_impl::error avi_file_impl::finish()
+{
+	if ((m_mode != mode::WRITE) || !m_file)
+		return error::NONE;
+	return finish_writing();
+}
+
+
 // Each step runs only while the ones before it succeeded; the file is closed
 // whatever happened.
 error avi_file_impl::finish_writing()
@@ -811,7 +823,49 @@ error avi_file_impl::soundbuf_flush(bool only_flush_full)
 //  public face
 //-------------------------------------------------
 
-avi_file::error avi_file::create(const std::string &filename, const movie_info &info, ptr &file)
+namespace {
+
+// A caller's core file seen as the writer's positioned file: each write goes
+// where it is asked to, and a short one gives the host's reason in errno.
+class caller_file : public osd_file
+{
+public:
+	explicit caller_file(util::core_file &file) : m_file(file) { }
+
+	error read(void *buffer, u64 offset, u32 length, u32 &actual) override
+	{
+		if (m_file.seek(s64(offset), SEEK_SET) != 0)
+			return error::FAILURE;
+		actual = m_file.read(buffer, length);
+		return error::NONE;
+	}
+
+	error write(const void *buffer, u64 offset, u32 length, u32 &actual) override
+	{
+		if (m_file.seek(s64(offset), SEEK_SET) != 0)
+			return error::FAILURE;
+		u32 const written = m_file.write(buffer, length);
+		if (written != length)
+		{
+			// the core file keeps the host's reason until its flush
+			errno = 0;
+			(void)m_file.flush();
+			if (!errno)
+				errno = EIO;
+			return error::FAILURE;
+		}
+		actual = written;
+		return error::NONE;
+	}
+
+	error truncate(u64 offset) override { return m_file.truncate(offset); }
+	error flush() override { return m_file.flush(); }
+
+private:
+	util::core_file &m_file;
+};
+
+avi_file::error check_movie_info(const avi_file::movie_info &info)
 {
 	using namespace util::avi;
 
@@ -829,32 +883,69 @@ avi_file::error avi_file::create(const std::string &filename, const movie_info &
 		return error::UNSUPPORTED_VIDEO_FORMAT;
 	if ((info.audio_fourcc != 0) || (info.audio_channels > 2) || (info.audio_bits != 16))
 		return error::UNSUPPORTED_AUDIO_FORMAT;
+	return error::NONE;
+}
 
-	osd_file::ptr osdfile;
-	u64 length;
-	if (osd_file::open(filename, OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS, osdfile, length) != osd_file::error::NONE)
-		return error::CANT_OPEN_FILE;
+// the headers written into osdfile, which the movie takes; a file it made
+// goes again on failure
+avi_file::error start_movie(osd_file::ptr &osdfile, const avi_file::movie_info &info, avi_file::ptr &file)
+{
+	using namespace util::avi;
 
-	error err;
 	try
 	{
 		auto impl = std::make_unique<avi_file_impl>(std::move(osdfile), info);
-		err = impl->write_initial_headers();
+		error const err = impl->write_initial_headers();
 		if (err == error::NONE)
 		{
 			file = std::move(impl);
 			return error::NONE;
 		}
 		impl->abandon();
+		return err;
 	}
 	catch (const std::bad_alloc &)
 	{
-		err = error::NO_MEMORY;
+		return error::NO_MEMORY;
 	}
+}
+
+} // anonymous namespace
+
+avi_file::error avi_file::create(const std::string &filename, const movie_info &info, ptr &file)
+{
+	error err = check_movie_info(info);
+	if (err != error::NONE)
+		return err;
+
+	osd_file::ptr osdfile;
+	u64 length;
+	if (osd_file::open(filename, OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS, osdfile, length) != osd_file::error::NONE)
+		return error::CANT_OPEN_FILE;
+
+	err = start_movie(osdfile, info, file);
 	// a half-written file this open made goes; the error that stopped it is the one reported
-	if (osdfile)
+	if ((err != error::NONE) && osdfile)
 		(void)osdfile->remove_if_created();
 	return err;
+}
+
+
+avi_file::error avi_file::create(util::core_file &output, const movie_info &info, ptr &file)
+{
+	error const err = check_movie_info(info);
+	if (err != error::NONE)
+		return err;
+	osd_file::ptr osdfile;
+	try
+	{
+		osdfile = std::make_unique<caller_file>(output);
+	}
+	catch (const std::bad_alloc &)
+	{
+		return error::NO_MEMORY;
+	}
+	return start_movie(osdfile, info, file);
 }
 
 

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace util { class core_file; }
+
 class avi_file
 {
 public:
@@ -59,6 +61,9 @@ public:
 	// Both replace file (destroying what it held) only on success.
 	static error open(const std::string &filename, ptr &file);
 	static error create(const std::string &filename, const movie_info &info, ptr &file);
+	// The movie written into output, which the caller opened and closes; a
+	// failed write leaves errno at the host's reason.
+	static error create(util::core_file &output, const movie_info &info, ptr &file);
 
 	static const char *error_string(error err);
 
@@ -68,6 +73,10 @@ public:
 	// A file being written is finished here: remaining sound, indexes and
 	// headers are written and the file closed.
 	virtual ~avi_file() = default;
+
+	// Finishes a file being written as the destructor would, and says what
+	// failed (errno at the host's reason); afterwards the movie takes nothing.
+	virtual error finish() = 0;
 
 	// The chunk tree, on the info output channel.
 	virtual void printf_chunks() = 0;

@@ -184,6 +184,8 @@ public:
 	error append_video_frame(bitmap_rgb32 &bitmap) override;
 	error append_sound_samples(int channel, const s16 *samples, u32 numsamples, u32 sampleskip) override;
 
+	error finish() override;
+
 	error read_movie_data();
 	error write_initial_headers();
 

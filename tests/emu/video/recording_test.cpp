@@ -10,6 +10,7 @@
 #include "test_command.h"
 #include "test_tempdir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -185,7 +186,8 @@ TEST(Recording, FailuresAreReported)
 		EXPECT_EQ(0U, capture.text(OSD_OUTPUT_CHANNEL_ERROR).find(r.message)) << capture.text(OSD_OUTPUT_CHANNEL_ERROR);
 	}
 
-	// a frame that cannot be appended ends every recording, saying which file
+	// a frame that cannot be appended ends every recording, saying which file;
+	// the AVI, which cannot be finished under the limit either, is said once too
 	video_rig rig(screen);
 	rig.set_option(OPTION_SNAPSHOT_DIRECTORY, dir.path().c_str());
 	rig.set_option(OPTION_THROTTLE, "0");
@@ -199,9 +201,13 @@ TEST(Recording, FailuresAreReported)
 		rig.advance(attotime::from_msec(50));
 	}
 	EXPECT_FALSE(rig.video().is_recording());
-	EXPECT_EQ(1, capture.count(OSD_OUTPUT_CHANNEL_ERROR));
-	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_ERROR).find("Could not write movie file ")) << capture.text(OSD_OUTPUT_CHANNEL_ERROR);
-	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_ERROR).find("failing.mng")) << capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+	std::string const said = capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+	EXPECT_EQ(2, capture.count(OSD_OUTPUT_CHANNEL_ERROR)) << said;
+	EXPECT_NE(std::string::npos, said.find("Could not write movie file " + dir.path() + "/failing.mng: File too large; the recording ends here")) << said;
+	EXPECT_NE(std::string::npos, said.find("Could not write movie file " + dir.path() + "/failing.avi: File too large")) << said;
+	// neither leaves a file: there was none before, and neither movie is whole
+	EXPECT_FALSE(std::filesystem::exists(dir.path() + "/failing.mng"));
+	EXPECT_FALSE(std::filesystem::exists(dir.path() + "/failing.avi"));
 }
 
 } // anonymous namespace

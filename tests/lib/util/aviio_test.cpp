@@ -2,6 +2,8 @@
 
 #include "aviio_test_support.h"
 
+#include "corefile.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,6 +130,49 @@ TEST(AviFileCreate, OpensItsPathOrSaysWhy)
 	EXPECT_EQ(error::CANT_OPEN_FILE, avi_file::create(dir / "plain/x.avi", movie(0, 16, 16, 24, 30, 1), file));
 	EXPECT_FALSE(file);
 	EXPECT_EQ(error::CANT_OPEN_FILE, avi_file::open(dir / "missing.avi", file));
+}
+
+
+// A movie written into a core file the caller opened is the movie written
+// under a name, byte for byte, sound and indexes too.
+TEST(AviFileCreate, ACallersFileHoldsTheBytesOfANamedOne)
+{
+	scratch_dir dir;
+	const auto write = [] (avi_file::ptr &file)
+	{
+		for (u32 frame = 0; frame < 3; frame++)
+		{
+			std::vector<s16> sound(2 * 1600);
+			for (u32 i = 0; i < 1600; i++)
+			{
+				sound[2 * i] = test_sample(0, frame * 1600 + i);
+				sound[2 * i + 1] = test_sample(1, frame * 1600 + i);
+			}
+			ASSERT_EQ(error::NONE, file->append_sound_samples(0, sound.data(), 1600, 1));
+			ASSERT_EQ(error::NONE, file->append_sound_samples(1, sound.data() + 1, 1600, 1));
+			bitmap_rgb32 bitmap = rgb_frame(frame, 32, 24);
+			ASSERT_EQ(error::NONE, file->append_video_frame(bitmap));
+		}
+		EXPECT_EQ(error::NONE, file->finish());
+	};
+	const avi_file::movie_info info = movie(0, 32, 24, 24, 30, 1, 2, 48000);
+	avi_file::ptr named;
+	ASSERT_EQ(error::NONE, avi_file::create(dir / "named.avi", info, named));
+	write(named);
+	named.reset();
+
+	util::core_file::ptr output;
+	ASSERT_EQ(osd_file::error::NONE, util::core_file::open(dir / "given.avi", OPEN_FLAG_WRITE | OPEN_FLAG_CREATE, output));
+	avi_file::ptr given;
+	ASSERT_EQ(error::NONE, avi_file::create(*output, info, given));
+	write(given);
+	given.reset();
+	ASSERT_EQ(osd_file::error::NONE, output->close());
+	output.reset();
+
+	const bytes expected = read_file(dir / "named.avi");
+	EXPECT_GT(expected.size(), 3U * 32 * 24 * 3);
+	EXPECT_TRUE(expected == read_file(dir / "given.avi"));
 }
 
 

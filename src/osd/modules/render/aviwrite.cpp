@@ -3,10 +3,14 @@
 #include "machine/fileio.h"
 #include "machine/emuopts.h"
 #include "machine/machine.h"
+#include "machine/replacefile.h"
 #include "video/screen.h"
 #include "video/video.h"
 
 #include "osdcore.h"
+
+#include <cerrno>
+#include <cstring>
 
 avi_write::avi_write(running_machine &machine, std::uint32_t width, std::uint32_t height)
 	: m_machine(machine), m_recording(false), m_width(width), m_height(height), m_frame(0)
@@ -19,7 +23,7 @@ avi_write::~avi_write()
 {
 	if (m_recording)
 		stop();
-	m_output_file.reset();
+	end_avi_recording();
 }
 
 void avi_write::record(const char *name)
@@ -55,22 +59,46 @@ void avi_write::begin_avi_recording(const char *name)
 	m_info.audio_bits = 16;
 	m_info.audio_sample_rate = std::uint32_t(m_machine.sample_rate());
 
-	emu_file file(m_machine.options().value("snapshot_directory"), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
-	osd_file::error error;
+	// a movie named is written under a temporary name and replaces the older
+	// file only when it ends whole; a numbered one takes a new free name
+	const char *const folder = m_machine.options().value("snapshot_directory");
+	u32 const flags = OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS;
+	std::string path;
 	if (name && *name && std::string(name) != "auto")
-		error = file.open(name);
+	{
+		m_replacing = std::make_unique<replacing_file>(folder, flags | OPEN_FLAG_DEVICE);
+		if (m_replacing->open(name) != osd_file::error::NONE)
+		{
+			osd_printf_error("Could not create movie file %s: %s\n", name, m_replacing->reason());
+			m_replacing.reset();
+			return;
+		}
+		path = m_replacing->target();
+	}
 	else
-		error = m_machine.video().open_next(file, "avi", 0);
-	if (error != osd_file::error::NONE)
-		return;
-	const std::string path = file.fullpath();
-	file.close();
-	const avi_file::error avierr = avi_file::create(path, m_info, m_output_file);
+	{
+		m_numbered = std::make_unique<emu_file>(folder, flags);
+		if (m_machine.video().open_next(*m_numbered, "avi", 0) != osd_file::error::NONE)
+		{
+			m_numbered.reset();
+			return;
+		}
+		path = m_numbered->fullpath();
+	}
+	emu_file &file = m_replacing ? m_replacing->file() : *m_numbered;
+	errno = 0;
+	const avi_file::error avierr = avi_file::create(file, m_info, m_output_file);
 	if (avierr != avi_file::error::NONE)
 	{
-		osd_printf_error("Error creating AVI: %s\n", avi_file::error_string(avierr));
+		osd_printf_error("Error creating AVI: %s: %s: %s\n", avi_file::error_string(avierr), path, std::strerror(errno ? errno : EIO));
+		// a movie without its headers is not kept
+		if (m_numbered)
+			m_numbered->remove_on_close();
+		m_numbered.reset();
+		m_replacing.reset();
 		return;
 	}
+	m_path = path;
 	m_recording = true;
 }
 
@@ -118,6 +146,20 @@ void avi_write::stop()
 void avi_write::end_avi_recording()
 {
 	m_recording = false;
-	m_output_file.reset();
 	m_frame = 0;
+	if (!m_output_file)
+		return;
+	errno = 0;
+	bool const written = m_output_file->finish() == avi_file::error::NONE;
+	int const reason = errno ? errno : EIO;
+	m_output_file.reset();
+	m_numbered.reset();
+	if (!m_replacing)
+		return;
+	if (!written || !m_replacing->commit())
+	{
+		m_replacing->discard();
+		osd_printf_error("Could not write movie file %s: %s\n", m_path, !m_replacing->reason().empty() ? m_replacing->reason() : std::string(std::strerror(reason)));
+	}
+	m_replacing.reset();
 }

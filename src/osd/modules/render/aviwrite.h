@@ -9,7 +9,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 
+class emu_file;
+class replacing_file;
 class running_machine;
 
 class avi_write
@@ -39,6 +43,11 @@ private:
 	bool m_recording;
 	std::uint32_t m_width;
 	std::uint32_t m_height;
+	// the movie is written into one of these: the second replaces the
+	// older file named when the movie ends whole
+	std::unique_ptr<emu_file> m_numbered;
+	std::unique_ptr<replacing_file> m_replacing;
+	std::string m_path;
 	avi_file::ptr m_output_file;
 	std::int32_t m_frame;
 	attotime m_frame_period;
