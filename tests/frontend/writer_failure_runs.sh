@@ -4,8 +4,9 @@
 # script's screen:snapshot with a name, the snapshot key's under a -snapname
 # that numbers none, the final snapshot of -seconds_to_run, the burn-in
 # picture of -burnin, the cheat file output.xml that loading cheats writes,
-# the WAV recording of -wavwrite and the debugger's file commands save,
-# dump, dasm, memdump and trace. Each run has one
+# the WAV recording of -wavwrite, the movies of -aviwrite and -mngwrite, the
+# input recording of -record with its timecode file, and the debugger's file
+# commands save, dump, dasm, memdump and trace. Each run has one
 # thing in the way of every file: no file may grow (a size limit, SIGXFSZ
 # ignored), a device node (made here with mknod, so only when run as root),
 # a folder, or a folder that is not there yet. Where the write fails, the
@@ -14,8 +15,10 @@
 # left as it was: the older file whole, the device a device, the folder
 # with its file. A missing folder is made and the file written. A trace is
 # written as it goes, in place: its failure is said, and no older trace kept.
-# The WAV writer and the debugger's commands take a device as the user's
+# The recorders and the debugger's commands take a device as the user's
 # choice: into one that takes nothing their failure is said, and it stays.
+# An input recording or timecode file that cannot be made ends the start,
+# so its folder has a run of its own.
 #   writer_failure_runs.sh PROGRAM TEST_BIOS LSAN_SUPPRESSIONS
 set -u
 vexo=$(realpath "$1") bios=$(realpath "$2") supp=$(realpath "$3")
@@ -84,20 +87,26 @@ expect() {
 # the files the writers write, below the run's folder: those replaced whole,
 # and those a device takes in place
 targets=(snap/x.png snap/y.png snap/coh1002m/final.png snap/coh1002m/burnin-screen.png snap/coh1002m/fixed.png cheat/output.xml)
-taken=(snd/w.wav dbg/s.bin dbg/d.txt dbg/a.asm dbg/m.txt)
+taken=(snd/w.wav snap/mv/a.avi snap/mv/m.mng rec/r.inp rec/r.inp.timecode dbg/s.bin dbg/d.txt dbg/a.asm dbg/m.txt)
+# the recorders' options, the movies below the snapshot folder
+recorders=(-wavwrite snd/w.wav -aviwrite mv/a.avi -mngwrite mv/m.mng -record r.inp -input_directory rec -record_timecode)
 # prepare NAME: the run's folder, its snapshot, recording and debugger
 # folders and the cheat file
 prepare() {
-  mkdir -p "$work/$1/snap/coh1002m" "$work/$1/cheat" "$work/$1/snd" "$work/$1/dbg"
+  mkdir -p "$work/$1/snap/coh1002m" "$work/$1/snap/mv" "$work/$1/cheat" "$work/$1/snd" "$work/$1/rec" "$work/$1/dbg"
   cp cheat.xml "$work/$1/cheat/coh1002m.xml"
 }
 
 # no file may grow: every write fails, and the older files stay whole
 prepare full
 for f in "${targets[@]}" "${taken[@]}" dbg/t.txt error.log; do echo older > "full/$f"; done
-run full 0 -log -cheatpath cheat -wavwrite snd/w.wav -snapname %g/fixed
+run full 0 -log -cheatpath cheat "${recorders[@]}" -snapname %g/fixed
 expect full 0 \
   "Could not write WAV file snd/w.wav: File too large" \
+  "Error creating AVI: write error: snap/mv/a.avi: File too large" \
+  "Could not write movie file snap/mv/m.mng: File too large" \
+  "Could not write input recording rec/r.inp: File too large; the recording is removed" \
+  "Could not write input timecode file rec/r.inp.timecode: File too large" \
   "console: Error writing file 'dbg/s.bin': File too large" \
   "console: Error writing file 'dbg/d.txt': File too large" \
   "console: Error writing file 'dbg/a.asm': File too large" \
@@ -113,7 +122,7 @@ expect full 0 \
 for f in "${targets[@]}" "${taken[@]}"; do
   [ "$(cat "full/$f")" = older ] || fail "full: $f is not the older file: $(head -c 60 "full/$f" | od -c | head -n 2)"
 done
-ls full/snap full/cheat full/snap/coh1002m full/snd full/dbg | grep -q '\.tmp$' && fail "full: temporary files left: $(ls -R full)"
+ls full/snap full/cheat full/snap/coh1002m full/snap/mv full/snd full/rec full/dbg | grep -q '\.tmp$' && fail "full: temporary files left: $(ls -R full)"
 
 # a device or a folder at every name: refused as what it is, and left so
 for kind in device folder; do
@@ -131,11 +140,22 @@ for kind in device folder; do
       mkdir "$kind/$f" && echo kept > "$kind/$f/kept"
     fi
   done
-  run "$kind" none -cheatpath cheat -wavwrite snd/w.wav -snapname %g/fixed
+  if [ "$kind" = device ]; then
+    # a device is named as it stands, never found in a folder the options give
+    d=$work/device
+    run device none -cheatpath cheat -wavwrite snd/w.wav -aviwrite "$d/snap/mv/a.avi" -mngwrite "$d/snap/mv/m.mng" \
+      -record "$d/rec/r.inp" -record_timecode -snapname %g/fixed
+  else
+    run folder none -cheatpath cheat -wavwrite snd/w.wav -aviwrite mv/a.avi -mngwrite mv/m.mng -snapname %g/fixed
+  fi
   what=$([ "$kind" = device ] && echo "a character device" || echo "a folder")
   if [ "$kind" = device ]; then
     expect device 0 \
       "Could not write WAV file snd/w.wav: No space left on device" \
+      "Error creating AVI: write error: $d/snap/mv/a.avi: No space left on device" \
+      "Could not write movie file $d/snap/mv/m.mng: No space left on device" \
+      "Could not write input recording $d/rec/r.inp: No space left on device; the file, which this run did not make, keeps what was written" \
+      "Could not write input timecode file $d/rec/r.inp.timecode: No space left on device" \
       "console: Error writing file 'dbg/s.bin': No space left on device" \
       "console: Error writing file 'dbg/d.txt': No space left on device" \
       "console: Error writing file 'dbg/a.asm': No space left on device" \
@@ -144,6 +164,8 @@ for kind in device folder; do
   else
     expect folder 0 \
       "Could not create WAV file snd/w.wav: a folder" \
+      "Could not create movie file snap/mv/a.avi: a folder" \
+      "Could not create movie file snap/mv/m.mng: a folder" \
       "console: Error opening file 'dbg/s.bin': a folder" \
       "console: Error opening file 'dbg/d.txt': a folder" \
       "console: Error opening file 'dbg/a.asm': a folder" \
@@ -158,6 +180,8 @@ for kind in device folder; do
     "Could not write snapshot: Error replacing snap/coh1002m/fixed.png: it is not a regular file ($what)" \
     "Could not write the cheat file output.xml: Error replacing cheat/output.xml: it is not a regular file ($what)"
   for f in "${targets[@]}" "${taken[@]}" dbg/t.txt; do
+    # the folder run's recording has a run of its own, below
+    [ "$kind" = folder ] && case $f in rec/*) continue ;; esac
     if [ "$kind" = device ]; then
       [ -c "$kind/$f" ] || fail "$kind: $f is no longer the device: $(ls -l "$kind/$f")"
     else
@@ -175,10 +199,20 @@ for kind in device folder; do
   [ "$kind" = folder ] && { [ -d "$kind-log/error.log" ] || fail "$kind-log: error.log is no longer the folder"; }
 done
 
+# a folder at the timecode file's name ends the start, said with what is in
+# the way; the recording begun beside it keeps the older one
+mkdir -p folder-rec/rec/r.inp.timecode
+echo older > folder-rec/rec/r.inp
+run folder-rec none -record r.inp -input_directory rec -record_timecode
+expect folder-rec 3 "Fatal error: Could not create input timecode file rec/r.inp.timecode: a folder"
+[ "$(cat folder-rec/rec/r.inp)" = older ] || fail "folder-rec: rec/r.inp is not the older file"
+[ -d folder-rec/rec/r.inp.timecode ] || fail "folder-rec: the folder in the way is gone"
+ls folder-rec/rec | grep -q '\.tmp$' && fail "folder-rec: temporary files left: $(ls folder-rec/rec)"
+
 # folders not there yet are made, and every file written whole
 prepare missing
-rm -r missing/snd missing/dbg
-run missing none -cheatpath "new/cheat;cheat" -snapshot_directory new/snap -wavwrite snd/w.wav -snapname %g/fixed
+rm -r missing/snd missing/dbg missing/rec
+run missing none -cheatpath "new/cheat;cheat" -snapshot_directory new/snap "${recorders[@]}" -snapname %g/fixed
 expect missing 0 "console: Saved screen #0 snapshot as 'new/snap/x.png'" "snapshot: nil nil" \
   "console: Data saved successfully" "console: Data dumped successfully" "console: Tracing CPU ':maincpu' to file dbg/t.txt"
 [ "$(stat -c %s missing/dbg/s.bin 2>/dev/null)" = 256 ] || fail "missing: dbg/s.bin is not the 256 bytes saved: $(ls -l missing/dbg)"
@@ -195,6 +229,18 @@ case "$wav" in
 esac
 [ "$(( $(stat -c %s missing/snd/w.wav) - 44 ))" = "$(( $(sox missing/snd/w.wav -t s16 - 2>/dev/null | wc -c) ))" ] \
   || fail "missing: the samples sox reads are not the file's: $(soxi missing/snd/w.wav 2>&1)"
+# the movies as a reader nobody here wrote sees them: the picture at the
+# system's rate (and the sound beside it in the AVI) for the two seconds
+probe=$(ffprobe -v error -count_frames -show_entries stream=codec_type,nb_read_frames -of csv=p=0 missing/new/snap/mv/a.avi 2>&1)
+frames=$(echo "$probe" | awk -F, '$1 == "video" { print $2 }')
+[ "${frames:-0}" -ge 100 ] 2>/dev/null || fail "missing: the AVI has no two seconds of frames: $probe"
+echo "$probe" | grep -q '^audio,' || fail "missing: the AVI has no sound: $probe"
+# the MNG from its signature to its end chunk, which only a whole stream has
+[ "$(head -c 8 missing/new/snap/mv/m.mng 2>/dev/null | od -An -tx1 | tr -d ' ')" = 8a4d4e470d0a1a0a ] || fail "missing: no MNG new/snap/mv/m.mng"
+[ "$(tail -c 12 missing/new/snap/mv/m.mng 2>/dev/null | head -c 8 | od -An -tx1 | tr -d ' ')" = 000000004d454e44 ] || fail "missing: new/snap/mv/m.mng does not end whole"
+# the input recording: its magic, and the timecode file's header at its first byte
+[ "$(head -c 8 missing/rec/r.inp 2>/dev/null | tr -d '\0')" = VEXOINP ] || fail "missing: no input recording rec/r.inp: $(ls -R missing/rec 2>&1)"
+head -n 1 missing/rec/r.inp.timecode 2>/dev/null | grep -q '^# ' || fail "missing: no timecode file rec/r.inp.timecode"
 for f in new/snap/x.png new/snap/y.png new/snap/coh1002m/final.png new/snap/coh1002m/burnin-screen.png new/snap/coh1002m/fixed.png; do
   [ "$(head -c 8 "missing/$f" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "missing: no PNG $f"
 done

@@ -20,6 +20,7 @@
 
 class device_t;
 class emu_file;
+class replacing_file;
 class running_machine;
 class ioport_manager;
 class ioport_field;
@@ -310,9 +311,9 @@ private:
 	attotime m_last_frame_time;
 	s64 m_last_delta_nsec = 0;
 
-	std::unique_ptr<emu_file> m_record_file;
+	std::unique_ptr<replacing_file> m_record_file;
 	std::unique_ptr<emu_file> m_playback_file;
-	std::unique_ptr<emu_file> m_timecode_file;
+	std::unique_ptr<replacing_file> m_timecode_file;
 	u64 m_playback_accumulated_speed = 0;
 	u32 m_playback_accumulated_frames = 0;
 	int m_timecode_count = 0;

@@ -9,6 +9,7 @@
 #include "machine/emuopts.h"
 #include "machine/fileio.h"
 #include "machine/machine.h"
+#include "machine/replacefile.h"
 #include "natkeyboard.h"
 #include "standin.h"
 
@@ -237,6 +238,10 @@ ioport_manager::ioport_manager(running_machine &machine)
 // the ports' live state refers to the joysticks and the type table
 ioport_manager::~ioport_manager()
 {
+	// a machine torn down without its exit still stores what it recorded,
+	// as a file written in place kept it
+	record_end(nullptr);
+	timecode_end(nullptr);
 	m_portlist.clear();
 }
 

@@ -8,6 +8,7 @@
 #include "machine/emuopts.h"
 #include "machine/fileio.h"
 #include "machine/machine.h"
+#include "machine/replacefile.h"
 #include "ui/uimain.h"
 #include "video/video.h"
 
@@ -144,6 +145,17 @@ bool write_frame_record(emu_file &file, const ioport_list &ports, const attotime
 	return chunk.flush();
 }
 
+// a file of the input folder as its messages name it
+std::string shown_name(const char *folder, const std::string &name)
+{
+	return (folder && *folder) ? util::string_format("%s/%s", folder, name) : name;
+}
+
+std::string reason_of(const replacing_file &file)
+{
+	return file.reason().empty() ? std::string(std::strerror(EIO)) : file.reason();
+}
+
 } // anonymous namespace
 
 std::time_t ioport_manager::playback_init()
@@ -206,12 +218,14 @@ void ioport_manager::record_init()
 	if (!filename || !*filename)
 		return;
 
-	m_record_file = std::make_unique<emu_file>(file_searchpath(filename, m_machine.options().value(OPTION_INPUT_DIRECTORY)), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
-	errno = 0;
+	// written under a temporary name, so that a recording that fails keeps
+	// the older one; a device named takes it in place
+	const char *const folder = file_searchpath(filename, m_machine.options().value(OPTION_INPUT_DIRECTORY));
+	m_record_file = std::make_unique<replacing_file>(folder, OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS | OPEN_FLAG_DEVICE);
 	if (m_record_file->open(filename) != osd_file::error::NONE)
 	{
 		// no recording was begun, so the end has none to finish
-		std::string const failure = open_failure_text(*m_record_file);
+		std::string const failure = shown_name(folder, filename) + ": " + reason_of(*m_record_file);
 		m_record_file.reset();
 		throw emu_fatalerror("Could not create input recording %s", failure);
 	}
@@ -231,9 +245,9 @@ void ioport_manager::record_init()
 	std::string const appdesc = util::string_format("%s %s", emulator_info::get_appname(), emulator_info::get_build_version());
 	std::memcpy(header.data() + INP_HEADER_APPDESC, appdesc.data(), std::min(appdesc.size(), INP_HEADER_APPDESC_SIZE));
 
-	if (m_record_file->write(header.data(), u32(header.size())) != header.size())
+	if (m_record_file->file().write(header.data(), u32(header.size())) != header.size())
 		return record_end("Out of space");
-	(void)m_record_file->compress(INP_COMPRESSION_LEVEL);
+	(void)m_record_file->file().compress(INP_COMPRESSION_LEVEL);
 }
 
 void ioport_manager::timecode_init()
@@ -251,11 +265,19 @@ void ioport_manager::timecode_init()
 	osd_printf_info("Record input timecode file: %s\n", record);
 
 	// the file is read by scripts that expect its first line at the first byte
-	m_timecode_file = std::make_unique<emu_file>(file_searchpath(filename.c_str(), m_machine.options().value(OPTION_INPUT_DIRECTORY)), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS | OPEN_FLAG_NO_BOM);
-	errno = 0;
+	const char *const folder = file_searchpath(filename.c_str(), m_machine.options().value(OPTION_INPUT_DIRECTORY));
+	m_timecode_file = std::make_unique<replacing_file>(folder, OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS | OPEN_FLAG_NO_BOM | OPEN_FLAG_DEVICE);
 	if (m_timecode_file->open(filename) != osd_file::error::NONE)
-		throw emu_fatalerror("Could not create input timecode file %s", open_failure_text(*m_timecode_file));
-	m_timecode_file->puts(s_timecode_header);
+	{
+		std::string const failure = shown_name(folder, filename) + ": " + reason_of(*m_timecode_file);
+		m_timecode_file.reset();
+		// the start ends here: the older recording stays as it was
+		if (m_record_file)
+			m_record_file->discard();
+		m_record_file.reset();
+		throw emu_fatalerror("Could not create input timecode file %s", failure);
+	}
+	m_timecode_file->file().puts(s_timecode_header);
 }
 
 template <typename Type>
@@ -352,7 +374,7 @@ void ioport_manager::playback_end(const char *message)
 void ioport_manager::record_frame(const attotime &curtime)
 {
 	// the frame's record is written once its last port is sampled; without ports, now
-	if (m_record_file && m_portlist.empty() && !write_frame_record(*m_record_file, m_portlist, curtime, m_machine.video().speed_percent()))
+	if (m_record_file && m_portlist.empty() && !write_frame_record(m_record_file->file(), m_portlist, curtime, m_machine.video().speed_percent()))
 		record_end("Out of space");
 
 	if (m_timecode_file && m_machine.video().timecode().get_timecode_write())
@@ -404,7 +426,7 @@ void ioport_manager::timecode_mark(const attotime &curtime)
 	osd_printf_info("%s \n", message);
 	m_machine.popmessage("%s \n", message);
 
-	m_timecode_file->printf("%-19s %s %s %s %s %s %s\n", key, start_text, elapsed_text,
+	m_timecode_file->file().printf("%-19s %s %s %s %s %s %s\n", key, start_text, elapsed_text,
 			util::string_format("%015d", start_msec), util::string_format("%015d", elapsed_msec),
 			util::string_format("%015d", start_msec * 60 / 1000), util::string_format("%015d", elapsed_msec * 60 / 1000));
 
@@ -423,7 +445,7 @@ void ioport_manager::record_port(ioport_port &port)
 	// the frame is complete, and time stands still within it
 	if (!m_record_file || (&port != m_portlist.rbegin()->second.get()))
 		return;
-	if (!write_frame_record(*m_record_file, m_portlist, m_machine.time(), m_machine.video().speed_percent()))
+	if (!write_frame_record(m_record_file->file(), m_portlist, m_machine.time(), m_machine.video().speed_percent()))
 		record_end("Out of space");
 }
 
@@ -436,16 +458,16 @@ void ioport_manager::record_end(const char *message)
 	// read back past where it broke off: the file goes, the reason is said.
 	// a write that failed before is reported here, errno at its reason
 	errno = 0;
-	util::core_file &file = *m_record_file;
+	util::core_file &file = m_record_file->file();
 	bool const ended = (file.compress(0) == osd_file::error::NONE) && (file.flush() == osd_file::error::NONE);
-	bool const finished = !message && ended;
-	if (!finished)
+	int const reason = errno ? errno : ENOSPC;
+	if (message || !ended || !m_record_file->commit())
 	{
-		int const reason = errno ? errno : ENOSPC;
-		// only a file this run made goes: a device or a link the user named is left
-		bool const removed = m_record_file->remove_if_created();
-		osd_printf_error("Could not write input recording %s: %s; %s\n", m_record_file->fullpath(), std::strerror(reason),
-				removed ? "the recording is removed" : "the file, which this run did not make, keeps what was written");
+		m_record_file->discard();
+		std::string const why = m_record_file->reason().empty() ? std::string(std::strerror(reason)) : m_record_file->reason();
+		// a device the user named keeps what it was given; the older file is kept
+		osd_printf_error("Could not write input recording %s: %s; %s\n", m_record_file->target(), why,
+				m_record_file->in_place() ? "the file, which this run did not make, keeps what was written" : "the recording is removed");
 	}
 	m_record_file.reset();
 	if (message)
@@ -455,5 +477,12 @@ void ioport_manager::record_end(const char *message)
 void ioport_manager::timecode_end(const char *message)
 {
 	(void)message;
+	if (!m_timecode_file)
+		return;
+	if (!m_timecode_file->commit())
+	{
+		m_timecode_file->discard();
+		osd_printf_error("Could not write input timecode file %s: %s\n", m_timecode_file->target(), reason_of(*m_timecode_file));
+	}
 	m_timecode_file.reset();
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -442,8 +443,9 @@ TEST(InputRecording, AnUnwritableRecordingOrTimecodeFileEndsTheStart)
 		{
 			caught = error.what();
 		}
-		// the file and the host's reason
-		EXPECT_EQ(c.message + (dir / c.directory) + ": " + std::strerror(EISDIR), caught);
+		// the file and what is in its way, left as it was
+		EXPECT_EQ(c.message + (dir / c.directory) + ": a folder", caught);
+		EXPECT_TRUE(std::filesystem::is_directory(dir / c.directory));
 	}
 }
 
