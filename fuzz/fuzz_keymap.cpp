@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 		return 0;
 	silent_output silent;
 	osd_output::push(&silent);
-	const std::unique_ptr<keyboard_trans_table> table = read_keymap(*file);
+	const std::unique_ptr<keyboard_trans_table> table = read_keymap(*file, "keymap.txt");
 	osd_output::pop(&silent);
 
 	const keyboard_trans_table &defaults = keyboard_trans_table::instance();

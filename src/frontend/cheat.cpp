@@ -875,14 +875,14 @@ void cheat_manager::load_cheats(const std::string &filename)
 			options.init_parser = [] (XML_ParserStruct *parser) { XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER); };
 			util::xml::file::ptr rootnode = util::xml::file::read(cheatfile, &options);
 			if (!rootnode)
-				throw emu_fatalerror("%s.xml(%d): error parsing XML (%s)\n", filename, parseerr.error_line, parseerr.error_message ? parseerr.error_message : "out of memory");
+				throw emu_fatalerror("%s(%d): error parsing XML (%s)\n", cheatfile.fullpath(), parseerr.error_line, parseerr.error_message ? parseerr.error_message : "out of memory");
 
 			const util::xml::data_node *const rootchild = rootnode->get_child("vexocheat");
 			if (!rootchild)
-				throw emu_fatalerror("%s.xml: missing vexocheatnode node", filename);
+				throw emu_fatalerror("%s: missing vexocheatnode node", cheatfile.fullpath());
 
 			if (attribute_int(filename, *rootchild, "version", 0) != CHEAT_VERSION)
-				throw emu_fatalerror("%s.xml(%d): Invalid cheat XML file: unsupported version", filename, rootchild->get_line());
+				throw emu_fatalerror("%s(%d): Invalid cheat XML file: unsupported version", cheatfile.fullpath(), rootchild->get_line());
 
 			// a file of many bad cheats says the first few and counts the rest
 			util::problem_tally refused;

@@ -67,15 +67,16 @@ XML_READERS = {
 # what each says of a document it cannot read (the bad line is 3) and of the flood
 XML_UNREAD_SAID = {
     'ctrlr/pad.cfg': b'Could not load controller file ctrlr/pad.cfg: line 3: ',
-    'cheat/coh1002m.xml': b'coh1002m.xml(3): error parsing XML (',
+    'cheat/coh1002m.xml': b'cheat/coh1002m.xml(3): error parsing XML (',
     'art/coh1002m/default.lay': b"Error parsing XML file 'art/coh1002m/default.lay' at line 3 ",
     'cmt/coh1002m.cmt': b'Comment file cmt/coh1002m.cmt is damaged: line 3: ',
 }
 XML_FLOOD_SAID = {
-    'ctrlr/pad.cfg': b'Input: ctrlr/pad.cfg: 99995 more problems not shown',
-    'cheat/coh1002m.xml': b'cheat/coh1002m.xml: 99995 more cheats refused, not shown',
-    'art/coh1002m/default.lay': b'Error instantiating layout views of art/coh1002m/default.lay: 99995 more not shown',
-    'cmt/coh1002m.cmt': b"99995 more comments of cmt/coh1002m.cmt for CPU ':maincpu' passed over, not shown",
+    'ctrlr/pad.cfg': (b'Input: ctrlr/pad.cfg: 99995 more problems not shown',),
+    'cheat/coh1002m.xml': (b'cheat/coh1002m.xml: 99995 more cheats refused, not shown',),
+    'art/coh1002m/default.lay': (b'Error instantiating layout view bad of art/coh1002m/default.lay: invalid screen index 9',
+                                 b'Error instantiating layout views of art/coh1002m/default.lay: 99995 more not shown'),
+    'cmt/coh1002m.cmt': (b"99995 more comments of cmt/coh1002m.cmt for CPU ':maincpu' passed over, not shown",),
 }
 # shapes that leave an XML document unread
 XML_UNREAD = ('latin1', 'nul')
@@ -86,19 +87,19 @@ LUA_UNRUN = ('nul', 'flood')
 NUL_SAID = {
     'ini': b'Warning: line 2 holds a NUL byte and is ignored',
     'cat/shaped.ini': b'cat/shaped.ini: line 2 holds a NUL byte and is ignored',
-    'keymap.txt': b'Keymap: Error on line 2 - the line holds a NUL byte and is ignored',
+    'keymap.txt': b'Keymap: Error on line 2 of keymap.txt - the line holds a NUL byte and is ignored',
     'script.cmd': b'script.cmd: line 2 holds a NUL byte and is ignored',
 }
 LONG_SAID = {
     'ini': b'Warning: line 2 is longer than 4194304 bytes and is ignored',
     'cat/shaped.ini': b'cat/shaped.ini: line 2 is longer than 4194304 bytes and is ignored',
-    'keymap.txt': b'Keymap: Error on line 2 - the line is longer than 4096 bytes and is ignored',
+    'keymap.txt': b'Keymap: Error on line 2 of keymap.txt - the line is longer than 4096 bytes and is ignored',
     'script.cmd': b'script.cmd: line 2 is longer than 65536 bytes and is ignored',
 }
 FLOOD_SAID = {
     'ini': b'Warning: 99995 more problems in this file not shown',
     'cat/shaped.ini': b'cat/shaped.ini: 99995 more problems in this file not shown',
-    'keymap.txt': b'Keymap: 99995 more bad lines not shown',
+    'keymap.txt': b'Keymap: 99995 more bad lines of keymap.txt not shown',
     'script.cmd': b'script.cmd: more bad lines follow, counted and not shown',
 }
 
@@ -255,9 +256,10 @@ def main(argv):
                 if shape != 'flood' and b' BFC00000 - ' + SHAPED_TEXT not in console:
                     fail('the comment file is not read as written')
             if shape == 'flood':
-                for name, message in XML_FLOOD_SAID.items():
-                    if message not in lines:
-                        fail('%s does not say %r' % (name, message))
+                for name, messages in XML_FLOOD_SAID.items():
+                    for message in messages:
+                        if message not in lines:
+                            fail('%s does not say %r' % (name, message))
             said = {'nul': NUL_SAID, 'long_line': LONG_SAID, 'flood': FLOOD_SAID}.get(shape)
             if said:
                 for name in READERS:

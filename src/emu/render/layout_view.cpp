@@ -741,7 +741,11 @@ layout_file::layout_file(device_t &owner, const util::xml::data_node &rootnode, 
 			}
 			catch (const layout_reference_error &err)
 			{
-				if (refused.count())
+				if (!refused.count())
+					continue;
+				if (path)
+					osd_printf_warning("Error instantiating layout view %s of %s: %s\n", env.get_attribute_string(*viewnode, "name", ""), path, err.what());
+				else
 					osd_printf_warning("Error instantiating layout view %s: %s\n", env.get_attribute_string(*viewnode, "name", ""), err.what());
 			}
 		}

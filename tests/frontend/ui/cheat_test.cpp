@@ -276,13 +276,14 @@ TEST(CheatEngine, names_that_would_leave_the_cheat_path_are_refused)
 
 TEST(CheatEngine, a_bad_file_empties_the_whole_list)
 {
+	// said with the path of the file found, here the second folder's
 	struct file_case { const char *second; const char *message; };
 	const file_case cases[] = {
 		{ "<?xml version=\"1.0\"?>\n<vexocheat version=\"1\">\n<cheat desc=\"x\">\n</vexocheat>\n",
-			"uicheat.xml(4): error parsing XML (mismatched tag)\n" },
-		{ "<?xml version=\"1.0\"?>\n<other />\n", "uicheat.xml: missing vexocheatnode node\n" },
-		{ "<?xml version=\"1.0\"?>\n\n<vexocheat version=\"2\" />\n", "uicheat.xml(3): Invalid cheat XML file: unsupported version\n" },
-		{ "<?xml version=\"1.0\"?>\n<vexocheat>\n</vexocheat>\n", "uicheat.xml(2): Invalid cheat XML file: unsupported version\n" },
+			"(4): error parsing XML (mismatched tag)\n" },
+		{ "<?xml version=\"1.0\"?>\n<other />\n", ": missing vexocheatnode node\n" },
+		{ "<?xml version=\"1.0\"?>\n\n<vexocheat version=\"2\" />\n", "(3): Invalid cheat XML file: unsupported version\n" },
+		{ "<?xml version=\"1.0\"?>\n<vexocheat>\n</vexocheat>\n", "(2): Invalid cheat XML file: unsupported version\n" },
 	};
 	for (const file_case &c : cases)
 	{
@@ -294,7 +295,7 @@ TEST(CheatEngine, a_bad_file_empties_the_whole_list)
 		std::vector<std::string> found{ "unset" };
 		run.once([&] (running_machine &) { found = descriptions(); });
 		EXPECT_TRUE(found.empty());
-		EXPECT_EQ(c.message, capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+		EXPECT_EQ((run.base() / "b" / "uicheat.xml").string() + c.message, capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 	}
 }
 

@@ -305,12 +305,12 @@ TEST_F(SdlKeyboardTest, KeymapErrorsAndMissingFile)
 			"ITEM_ID_NOPE SDL_SCANCODE_NOPE Nope\n"
 			"ITEM_ID_A sdl_scancode_q lower\n"
 			"   \n");
-	EXPECT_EQ("Keymap: Error on line 2 : Expected 3 parameters, got 2\n"
-			"Keymap: Error on line 3 - vexo key not found: ITEM_ID_NOPE SDL_SCANCODE_Q Nope\n"
-			"Keymap: Error on line 4 - sdl key not found: ITEM_ID_NOPE SDL_SCANCODE_NOPE Nope\n"
-			"Keymap: Error on line 5 - sdl key not found: ITEM_ID_A sdl_scancode_q lower\n"
-			"Keymap: Error on line 6 : Expected 3 parameters, got -1\n"
-			"Keymap: Error on line 6 - sdl key not found:    \n",
+	EXPECT_EQ("Keymap: Error on line 2 of " + m_keymap_path + " : Expected 3 parameters, got 2\n"
+			"Keymap: Error on line 3 of " + m_keymap_path + " - vexo key not found: ITEM_ID_NOPE SDL_SCANCODE_Q Nope\n"
+			"Keymap: Error on line 4 of " + m_keymap_path + " - sdl key not found: ITEM_ID_NOPE SDL_SCANCODE_NOPE Nope\n"
+			"Keymap: Error on line 5 of " + m_keymap_path + " - sdl key not found: ITEM_ID_A sdl_scancode_q lower\n"
+			"Keymap: Error on line 6 of " + m_keymap_path + " : Expected 3 parameters, got -1\n"
+			"Keymap: Error on line 6 of " + m_keymap_path + " - sdl key not found:    \n",
 			capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 	// the short line still applies, with an empty name
 	sdl_keyboard_device &keyboard = *static_cast<sdl_keyboard_device *>(m_module.devicelist().at(0));
@@ -334,12 +334,12 @@ TEST_F(SdlKeyboardTest, AKeymapOfManyBadLinesIsCounted)
 		many += "ITEM_ID_NOPE SDL_SCANCODE_Q Nope\n";
 	osd_output_capture flood;
 	start(many);
-	EXPECT_EQ("Keymap: Error on line 2 - sdl key not found: ITEM_ID_A SDL_SCANCODE_\\x1B[2J x\n"
-			"Keymap: Error on line 3 - vexo key not found: ITEM_ID_NOPE SDL_SCANCODE_Q Nope\n"
-			"Keymap: Error on line 4 - vexo key not found: ITEM_ID_NOPE SDL_SCANCODE_Q Nope\n"
-			"Keymap: Error on line 5 - vexo key not found: ITEM_ID_NOPE SDL_SCANCODE_Q Nope\n"
-			"Keymap: Error on line 6 - vexo key not found: ITEM_ID_NOPE SDL_SCANCODE_Q Nope\n"
-			"Keymap: 996 more bad lines not shown\n",
+	EXPECT_EQ("Keymap: Error on line 2 of " + m_keymap_path + " - sdl key not found: ITEM_ID_A SDL_SCANCODE_\\x1B[2J x\n"
+			"Keymap: Error on line 3 of " + m_keymap_path + " - vexo key not found: ITEM_ID_NOPE SDL_SCANCODE_Q Nope\n"
+			"Keymap: Error on line 4 of " + m_keymap_path + " - vexo key not found: ITEM_ID_NOPE SDL_SCANCODE_Q Nope\n"
+			"Keymap: Error on line 5 of " + m_keymap_path + " - vexo key not found: ITEM_ID_NOPE SDL_SCANCODE_Q Nope\n"
+			"Keymap: Error on line 6 of " + m_keymap_path + " - vexo key not found: ITEM_ID_NOPE SDL_SCANCODE_Q Nope\n"
+			"Keymap: 996 more bad lines of " + m_keymap_path + " not shown\n",
 			flood.text(OSD_OUTPUT_CHANNEL_ERROR));
 }
 
@@ -360,8 +360,8 @@ TEST(KeymapTest, ShapesOfTheFile)
 		{ "UTF-8 mark", "\xef\xbb\xbf[SDL2]\nITEM_ID_A SDL_SCANCODE_Q Key A", "Key A", "" },
 		{ "UTF-16 mark", utf16, "Wide", "" },
 		{ "a long comment holds no mapping", "[SDL2]\n#" + std::string(1 << 20, ' ') + "ITEM_ID_E SDL_SCANCODE_F x\nITEM_ID_A SDL_SCANCODE_Q Key A\n", "Key A",
-				"Keymap: Error on line 2 - the line is longer than 4096 bytes and is ignored\n" },
-		{ "NUL", "[SDL2]\nITEM_ID_A SDL_SCANCODE_Q Key\0 A\n"s, "A", "Keymap: Error on line 2 - the line holds a NUL byte and is ignored\n" },
+				"Keymap: Error on line 2 of shaped.map - the line is longer than 4096 bytes and is ignored\n" },
+		{ "NUL", "[SDL2]\nITEM_ID_A SDL_SCANCODE_Q Key\0 A\n"s, "A", "Keymap: Error on line 2 of shaped.map - the line holds a NUL byte and is ignored\n" },
 		{ "a character is never cut", "[SDL2]\nITEM_ID_A SDL_SCANCODE_Q " + std::string(39, 'x') + "\xc3\xa9\n", nullptr, "" },
 	};
 	const keyboard_trans_table &defaults = keyboard_trans_table::instance();
@@ -373,7 +373,7 @@ TEST(KeymapTest, ShapesOfTheFile)
 		util::core_file::ptr file;
 		ASSERT_EQ(util::core_file::open_ram_copy(sh.text.data(), sh.text.size(), OPEN_FLAG_READ, file), osd_file::error::NONE);
 		osd_output_capture capture;
-		const std::unique_ptr<keyboard_trans_table> table = read_keymap(*file);
+		const std::unique_ptr<keyboard_trans_table> table = read_keymap(*file, "shaped.map");
 		EXPECT_EQ(sh.errors, capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 		EXPECT_STREQ(sh.a_name ? sh.a_name : std::string(39, 'x').c_str(), (*table)[a].ui_name);
 		EXPECT_EQ(defaults[e].sdl_scancode, (*table)[e].sdl_scancode);

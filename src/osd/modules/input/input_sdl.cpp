@@ -179,7 +179,7 @@ const keyboard_trans_table &sdl_keyboard_module::sdlinput_read_keymap()
 		osd_printf_warning("Keymap: Unable to open keymap %s%s, using default\n", path ? path : "", why);
 		return keyboard_trans_table::instance();
 	}
-	m_keymap_table = read_keymap(*file);
+	m_keymap_table = read_keymap(*file, path);
 	return *m_keymap_table;
 }
 

@@ -137,7 +137,7 @@ int sdl_scancode_from_name(const char *name)
 	return -1;
 }
 
-std::unique_ptr<keyboard_trans_table> read_keymap(util::core_file &file)
+std::unique_ptr<keyboard_trans_table> read_keymap(util::core_file &file, const std::string &path)
 {
 	const keyboard_trans_table &defaults = keyboard_trans_table::instance();
 	auto rows = std::make_unique<key_trans_entry[]>(defaults.size());
@@ -146,7 +146,7 @@ std::unique_ptr<keyboard_trans_table> read_keymap(util::core_file &file)
 	auto table = std::make_unique<keyboard_trans_table>(std::move(rows), defaults.size());
 
 	util::text_line_reader reader(file,
-			[] (unsigned number, const std::string &what) { osd_printf_error("Keymap: Error on line %u - the line %s\n", number, what); },
+			[&path] (unsigned number, const std::string &what) { osd_printf_error("Keymap: Error on line %u of %s - the line %s\n", number, path, what); },
 			KEYMAP_LINE_MAX);
 	std::string text;
 	bool in_section = false;
@@ -172,16 +172,16 @@ std::unique_ptr<keyboard_trans_table> read_keymap(util::core_file &file)
 		const bool bad = (found < 3) || (scancode < 0) || (index < 0);
 		const bool say = bad && reader.count();
 		if (say && (found < 3))
-			osd_printf_error("Keymap: Error on line %d : Expected 3 parameters, got %d\n", this_line, found);
+			osd_printf_error("Keymap: Error on line %d of %s : Expected 3 parameters, got %d\n", this_line, path, found);
 		if (scancode < 0)
 		{
 			if (say)
-				osd_printf_error("Keymap: Error on line %d - %s key not found: %s\n", this_line, "sdl", utf8_escaped(line));
+				osd_printf_error("Keymap: Error on line %d of %s - %s key not found: %s\n", this_line, path, "sdl", utf8_escaped(line));
 		}
 		else if (index < 0)
 		{
 			if (say)
-				osd_printf_error("Keymap: Error on line %d - %s key not found: %s\n", this_line, "vexo", utf8_escaped(line));
+				osd_printf_error("Keymap: Error on line %d of %s - %s key not found: %s\n", this_line, path, "vexo", utf8_escaped(line));
 		}
 		else
 		{
@@ -190,7 +190,7 @@ std::unique_ptr<keyboard_trans_table> read_keymap(util::core_file &file)
 		}
 	}
 	if (reader.unsaid())
-		osd_printf_error("Keymap: %u more bad lines not shown\n", reader.unsaid());
+		osd_printf_error("Keymap: %u more bad lines of %s not shown\n", reader.unsaid(), path);
 	osd_printf_verbose("Keymap: Processed %u lines\n", reader.line_number());
 	return table;
 }

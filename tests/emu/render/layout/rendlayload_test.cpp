@@ -548,7 +548,7 @@ TEST(LayoutLoading, BrokenFilesWarnAndAreSkipped)
 	rig.art("lltest/lltest.lay", "<?xml version=\"1.0\"?>\n<vexolayout version=\"2\">\n\t<view name=\"a\">\n\t</vew>\n</vexolayout>\n");
 	rig.art("lltest/default.lay", "<?xml version=\"1.0\"?>\n<vexolayout version=\"1\"><view name=\"old\"/></vexolayout>\n");
 	rig.art("llpar/llpar.lay", layout_test::layout_text("<view name=\"bad\"><element ref=\"nothing\"/></view>"));
-	rig.art("llpar/default.lay", screen_view("Parent default"));
+	rig.art("llpar/default.lay", screen_view("Parent default", { 0 }, "<view name=\"bad\"><screen index=\"9\"/></view>"));
 
 	// the line is the one xmllint reports
 	vexo_test::command_result const lint = vexo_test::run("xmllint --noout " + vexo_test::quote(rig.art_file("lltest/lltest.lay")) + " 2>&1");
@@ -567,11 +567,12 @@ TEST(LayoutLoading, BrokenFilesWarnAndAreSkipped)
 	std::string const parse_said = "Error parsing XML file '" + rig.art_file("lltest/lltest.lay") + "' at line %d column %d: mismatched tag, ignoring\n%n";
 	ASSERT_EQ(2, std::sscanf(warnings.c_str(), parse_said.c_str(), &warned_line, &column, &length)) << warnings;
 	EXPECT_EQ(line, warned_line);
-	// each ignored file says why, and where when a node was read
+	// each ignored file or view says why, and where when a node was read
 	EXPECT_EQ("Layout not loaded: Error parsing XML layout: unsupported version 1\n"
 			"Improperly formatted XML file '" + rig.art_file("lltest/default.lay") + "', ignoring\n"
 			"Layout not loaded: Error parsing XML layout at line 3: unable to find element nothing\n"
-			"Improperly formatted XML file '" + rig.art_file("llpar/llpar.lay") + "', ignoring\n", warnings.substr(length));
+			"Improperly formatted XML file '" + rig.art_file("llpar/llpar.lay") + "', ignoring\n"
+			"Error instantiating layout view bad of " + rig.art_file("llpar/default.lay") + ": invalid screen index 9\n", warnings.substr(length));
 }
 
 TEST(LayoutLoading, CreationLayoutAndSingleFile)
