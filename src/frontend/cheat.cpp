@@ -42,7 +42,7 @@ void parse_expression(parsed_expression &expression, const std::string &filename
 	}
 	catch (const expression_error &err)
 	{
-		throw emu_fatalerror("%s.xml(%d): error parsing cheat expression \"%s\" (%s)\n", filename, node.get_line(), text, err.code_string());
+		throw emu_fatalerror("%s(%d): error parsing cheat expression \"%s\" (%s)\n", filename, node.get_line(), text, err.code_string());
 	}
 }
 
@@ -70,7 +70,7 @@ int attribute_int(const std::string &filename, const util::xml::data_node &node,
 {
 	std::string const problem = node.attribute_int_problem(name);
 	if (!problem.empty())
-		osd_printf_warning("%s.xml(%d): %s\n", filename, node.get_line(), problem);
+		osd_printf_warning("%s(%d): %s\n", filename, node.get_line(), problem);
 	return node.get_attribute_int(name, defvalue);
 }
 
@@ -93,7 +93,7 @@ s64 parameter_number(const std::string &filename, const util::xml::data_node &no
 	auto const parsed = std::from_chars(rest.data(), rest.data() + rest.size(), value, hex ? 16 : 10);
 	bool const negative = !rest.empty() && (rest.front() == '-');
 	if ((parsed.ec == std::errc::result_out_of_range) || ((parsed.ec == std::errc()) && ((value < s64(INT32_MIN)) || (value > s64(UINT32_MAX)) || (hex && negative))))
-		throw emu_fatalerror("%s.xml(%d): %s=\"%s\" does not fit 32 bits\n", filename, node.get_line(), name, text);
+		throw emu_fatalerror("%s(%d): %s=\"%s\" does not fit 32 bits\n", filename, node.get_line(), name, text);
 	std::string_view trailing(parsed.ptr, rest.data() + rest.size() - parsed.ptr);
 	while (!trailing.empty() && std::isspace(u8(trailing.front())))
 		trailing.remove_prefix(1);
@@ -125,9 +125,9 @@ cheat_parameter::cheat_parameter(cheat_manager &manager, symbol_table &symbols, 
 	for (const util::xml::data_node *itemnode = paramnode.get_child("item"); itemnode; itemnode = itemnode->get_next_sibling("item"))
 	{
 		if (!itemnode->get_value() || !*itemnode->get_value())
-			throw emu_fatalerror("%s.xml(%d): item is missing text\n", filename, itemnode->get_line());
+			throw emu_fatalerror("%s(%d): item is missing text\n", filename, itemnode->get_line());
 		if (!itemnode->get_attribute("value"))
-			throw emu_fatalerror("%s.xml(%d): item is value\n", filename, itemnode->get_line());
+			throw emu_fatalerror("%s(%d): item is value\n", filename, itemnode->get_line());
 		const number_and_format value = number(*itemnode, "value", 0);
 		m_itemlist.push_back(item{ itemnode->get_value(), value });
 		if (s64(value.first) > s64(m_maxval.first))
@@ -250,12 +250,12 @@ cheat_script::script_entry::output_argument::output_argument(cheat_manager &mana
 	(void)manager;
 	const int count = attribute_int(filename, argnode, "count", 1);
 	if (count < 0)
-		throw emu_fatalerror("%s.xml(%d): invalid argument count (%d)\n", filename, argnode.get_line(), count);
+		throw emu_fatalerror("%s(%d): invalid argument count (%d)\n", filename, argnode.get_line(), count);
 	m_count = u64(count);
 
 	const char *const expression = argnode.get_value();
 	if (!expression || !*expression)
-		throw emu_fatalerror("%s.xml(%d): missing expression in argument tag\n", filename, argnode.get_line());
+		throw emu_fatalerror("%s(%d): missing expression in argument tag\n", filename, argnode.get_line());
 	parse_expression(m_expression, filename, argnode, expression);
 }
 
@@ -299,14 +299,14 @@ cheat_script::script_entry::script_entry(cheat_manager &manager, symbol_table &s
 	{
 		const char *const expression = entrynode.get_value();
 		if (!expression || !*expression)
-			throw emu_fatalerror("%s.xml(%d): missing expression in action tag\n", filename, entrynode.get_line());
+			throw emu_fatalerror("%s(%d): missing expression in action tag\n", filename, entrynode.get_line());
 		parse_expression(m_expression, filename, entrynode, expression);
 		return;
 	}
 
 	const char *const format = entrynode.get_attribute_string("format", nullptr);
 	if (!format || !*format)
-		throw emu_fatalerror("%s.xml(%d): missing format in output tag\n", filename, entrynode.get_line());
+		throw emu_fatalerror("%s(%d): missing format in output tag\n", filename, entrynode.get_line());
 	m_format = format;
 
 	m_line = s8(attribute_int(filename, entrynode, "line", 0));
@@ -319,7 +319,7 @@ cheat_script::script_entry::script_entry(cheat_manager &manager, symbol_table &s
 	else if (align == "right")
 		m_justify = text_justify::RIGHT;
 	else
-		throw emu_fatalerror("%s.xml(%d): invalid alignment '%s' specified\n", filename, entrynode.get_line(), align);
+		throw emu_fatalerror("%s(%d): invalid alignment '%s' specified\n", filename, entrynode.get_line(), align);
 
 	// a wide signed total, so no count can wrap it past the limit
 	s64 totalargs = 0;
@@ -328,7 +328,7 @@ cheat_script::script_entry::script_entry(cheat_manager &manager, symbol_table &s
 		const output_argument &curarg = m_arglist.emplace_back(manager, symbols, filename, *argnode);
 		totalargs += s64(curarg.count());
 		if (totalargs > MAX_ARGUMENTS)
-			throw emu_fatalerror("%s.xml(%d): too many arguments (found %d, max is %d)\n", filename, argnode->get_line(), int(totalargs), MAX_ARGUMENTS);
+			throw emu_fatalerror("%s(%d): too many arguments (found %d, max is %d)\n", filename, argnode->get_line(), int(totalargs), MAX_ARGUMENTS);
 	}
 	m_argcount = u32(totalargs);
 
@@ -350,7 +350,7 @@ void cheat_script::script_entry::validate_format(const std::string &filename, in
 		}
 		pos = m_format.find_first_not_of("lh0123456789.-+ #", start);
 		if ((pos == std::string::npos) || !std::strchr("cdiouxX", m_format[pos]))
-			throw emu_fatalerror("%s.xml(%d): invalid format specification \"%s\"\n", filename, line, m_format);
+			throw emu_fatalerror("%s(%d): invalid format specification \"%s\"\n", filename, line, m_format);
 		// each run of digits is a width or a precision
 		int digits = 0;
 		for (std::size_t i = start; i < pos; ++i)
@@ -358,15 +358,15 @@ void cheat_script::script_entry::validate_format(const std::string &filename, in
 			if (!std::isdigit(u8(m_format[i])))
 				digits = 0;
 			else if ((digits = digits * 10 + (m_format[i] - '0')) > MAX_FORMAT_WIDTH)
-				throw emu_fatalerror("%s.xml(%d): field width or precision over %d in format \"%s\"\n", filename, line, MAX_FORMAT_WIDTH, m_format);
+				throw emu_fatalerror("%s(%d): field width or precision over %d in format \"%s\"\n", filename, line, MAX_FORMAT_WIDTH, m_format);
 		}
 		++argscounted;
 	}
 
 	if (argscounted < argsprovided)
-		throw emu_fatalerror("%s.xml(%d): too many arguments provided (%d) for format \"%s\"\n", filename, line, argsprovided, m_format);
+		throw emu_fatalerror("%s(%d): too many arguments provided (%d) for format \"%s\"\n", filename, line, argsprovided, m_format);
 	if (argscounted > argsprovided)
-		throw emu_fatalerror("%s.xml(%d): not enough arguments provided (%d) for format \"%s\"\n", filename, line, argsprovided, m_format);
+		throw emu_fatalerror("%s(%d): not enough arguments provided (%d) for format \"%s\"\n", filename, line, argsprovided, m_format);
 }
 
 void cheat_script::script_entry::execute(cheat_manager &manager, u64 &argindex)
@@ -455,7 +455,7 @@ cheat_script::cheat_script(cheat_manager &manager, symbol_table &symbols, const 
 	else if (!std::strcmp(state, "change"))
 		m_state = SCRIPT_STATE_CHANGE;
 	else if (std::strcmp(state, "run"))
-		throw emu_fatalerror("%s.xml(%d): invalid script state '%s'\n", filename, scriptnode.get_line(), state);
+		throw emu_fatalerror("%s(%d): invalid script state '%s'\n", filename, scriptnode.get_line(), state);
 
 	for (const util::xml::data_node *entrynode = scriptnode.get_first_child(); entrynode; entrynode = entrynode->get_next())
 	{
@@ -466,7 +466,7 @@ cheat_script::cheat_script(cheat_manager &manager, symbol_table &symbols, const 
 		else if (!std::strcmp(entrynode->get_name(), "output"))
 			m_entrylist.emplace_back(manager, symbols, filename, *entrynode, false);
 		else
-			osd_printf_warning("%s.xml(%d): unknown script item '%s' will be lost if saved\n", filename, entrynode->get_line(), entrynode->get_name());
+			osd_printf_warning("%s(%d): unknown script item '%s' will be lost if saved\n", filename, entrynode->get_line(), entrynode->get_name());
 	}
 }
 
@@ -498,11 +498,11 @@ cheat_entry::cheat_entry(cheat_manager &manager, symbol_table &manager_symbols, 
 {
 	// each temporary is a symbol, so the count is bounded
 	if ((m_numtemp <= 0) || (m_numtemp > cheat_manager::MAX_TEMPVARIABLES))
-		throw emu_fatalerror("%s.xml(%d): invalid tempvariables attribute (%d)\n", filename, cheatnode.get_line(), m_numtemp);
+		throw emu_fatalerror("%s(%d): invalid tempvariables attribute (%d)\n", filename, cheatnode.get_line(), m_numtemp);
 
 	const char *const description = cheatnode.get_attribute_string("desc", nullptr);
 	if (!description || !*description)
-		throw emu_fatalerror("%s.xml(%d): empty or missing desc attribute on cheat\n", filename, cheatnode.get_line());
+		throw emu_fatalerror("%s(%d): empty or missing desc attribute on cheat\n", filename, cheatnode.get_line());
 	m_description = description;
 
 	m_symbols.add("argindex", symbol_table::RW_READ_ONLY, &m_argindex);
@@ -518,14 +518,14 @@ cheat_entry::cheat_entry(cheat_manager &manager, symbol_table &manager_symbols, 
 		if (commentnode->get_value() && *commentnode->get_value())
 			m_comment = commentnode->get_value();
 		if (const util::xml::data_node *const second = commentnode->get_next_sibling("comment"))
-			osd_printf_warning("%s.xml(%d): only one comment node is retained; ignoring additional nodes\n", filename, second->get_line());
+			osd_printf_warning("%s(%d): only one comment node is retained; ignoring additional nodes\n", filename, second->get_line());
 	}
 
 	if (const util::xml::data_node *const paramnode = cheatnode.get_child("parameter"))
 	{
 		m_parameter = std::make_unique<cheat_parameter>(manager, m_symbols, filename, *paramnode);
 		if (const util::xml::data_node *const second = paramnode->get_next_sibling("parameter"))
-			osd_printf_warning("%s.xml(%d): only one parameter node allowed; ignoring additional nodes\n", filename, second->get_line());
+			osd_printf_warning("%s(%d): only one parameter node allowed; ignoring additional nodes\n", filename, second->get_line());
 	}
 
 	for (const util::xml::data_node *scriptnode = cheatnode.get_child("script"); scriptnode; scriptnode = scriptnode->get_next_sibling("script"))
@@ -533,7 +533,7 @@ cheat_entry::cheat_entry(cheat_manager &manager, symbol_table &manager_symbols, 
 		auto curscript = std::make_unique<cheat_script>(manager, m_symbols, filename, *scriptnode);
 		std::unique_ptr<cheat_script> &slot = script_for_state(curscript->state());
 		if (slot)
-			osd_printf_warning("%s.xml(%d): only one on script allowed; ignoring additional scripts\n", filename, scriptnode->get_line());
+			osd_printf_warning("%s(%d): only one on script allowed; ignoring additional scripts\n", filename, scriptnode->get_line());
 		else
 			slot = std::move(curscript);
 	}
@@ -881,7 +881,7 @@ void cheat_manager::load_cheats(const std::string &filename)
 			if (!rootchild)
 				throw emu_fatalerror("%s: missing vexocheatnode node", cheatfile.fullpath());
 
-			if (attribute_int(filename, *rootchild, "version", 0) != CHEAT_VERSION)
+			if (attribute_int(cheatfile.fullpath(), *rootchild, "version", 0) != CHEAT_VERSION)
 				throw emu_fatalerror("%s(%d): Invalid cheat XML file: unsupported version", cheatfile.fullpath(), rootchild->get_line());
 
 			// a file of many bad cheats says the first few and counts the rest
@@ -890,7 +890,7 @@ void cheat_manager::load_cheats(const std::string &filename)
 			{
 				try
 				{
-					m_cheatlist.push_back(std::make_unique<cheat_entry>(*this, m_symtable, filename, *cheatnode));
+					m_cheatlist.push_back(std::make_unique<cheat_entry>(*this, m_symtable, cheatfile.fullpath(), *cheatnode));
 				}
 				catch (const emu_fatalerror &err)
 				{

@@ -78,7 +78,7 @@ EXPECTED = (
     'ini2/vexo.ini is a folder, not an INI file',
     'Could not read ini1/horizont.ini: not a regular file (a FIFO)',
     'art/coh1002m/default.lay is a folder, not a layout file',
-    'coh1002m.xml(5): field width or precision over 1023 in format "%999999999d"',
+    'cheat/coh1002m.xml(5): field width or precision over 1023 in format "%999999999d"',
     "load: attempt to load a binary chunk (mode is 't')",
     "load b: bad argument #3 to 'load' (binary chunks are not loaded (mode 'b'))",
     'load text: 2',

@@ -117,6 +117,17 @@ public:
 	fs::path base() { return fs::path(folder().path()); }
 	fs::path cheat_dir() { return base() / "cheat"; }
 
+	// messages written as of "uicheat.xml(N)", with the place the run finds
+	// the file in front, as the program names it
+	std::string found_file(std::string_view said)
+	{
+		const std::string name = "uicheat.xml(", place = (cheat_dir() / "uicheat.xml(").string();
+		std::string result(said);
+		for (std::size_t at = result.find(name); at != std::string::npos; at = result.find(name, at + place.size()))
+			result.replace(at, name.size(), place);
+		return result;
+	}
+
 	// the body in the first frame, then the machine stops
 	void once(const std::function<void (running_machine &)> &body)
 	{
@@ -319,7 +330,7 @@ TEST(CheatFileFormat, external_entities_are_never_read)
 	std::vector<std::string> found;
 	run.once([&] (running_machine &) { found = descriptions(); });
 	EXPECT_EQ(std::vector<std::string>{ "kept" }, found);
-	EXPECT_EQ("uicheat.xml(4): missing expression in action tag\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+	EXPECT_EQ(run.found_file("uicheat.xml(4): missing expression in action tag\n"), capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 }
 
 TEST(CheatFileFormat, each_bad_cheat_is_skipped_with_its_message_and_line)
@@ -401,7 +412,7 @@ TEST(CheatFileFormat, each_bad_cheat_is_skipped_with_its_message_and_line)
 		std::vector<std::string> found;
 		run.once([&] (running_machine &) { found = descriptions(); });
 		EXPECT_EQ(std::vector<std::string>{ "kept" }, found);
-		EXPECT_EQ(c.message, capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+		EXPECT_EQ(run.found_file(c.message), capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 	}
 }
 
@@ -421,7 +432,7 @@ TEST(CheatFileFormat, a_flood_of_bad_cheats_is_counted)
 	EXPECT_EQ(std::vector<std::string>{ "kept" }, found);
 	const std::string said = capture.text(OSD_OUTPUT_CHANNEL_ERROR);
 	EXPECT_EQ(6, std::count(said.begin(), said.end(), '\n')) << said;
-	EXPECT_TRUE(said.starts_with("uicheat.xml(3): empty or missing desc attribute on cheat\n")) << said;
+	EXPECT_TRUE(said.starts_with(run.found_file("uicheat.xml(3): empty or missing desc attribute on cheat\n"))) << said;
 	EXPECT_TRUE(said.ends_with("uicheat.xml: 19995 more cheats refused, not shown\n")) << said;
 }
 
@@ -444,11 +455,11 @@ TEST(CheatFileFormat, numbers_not_held_whole_are_warned_with_their_line)
 	std::vector<std::string> found;
 	run.once([&] (running_machine &) { found = descriptions(); });
 	EXPECT_EQ((std::vector<std::string>{ "big", "hex" }), found);
-	EXPECT_EQ(
+	EXPECT_EQ(run.found_file(
 			"uicheat.xml(2): version=\"1junk\" has text after its number\n"
 			"uicheat.xml(3): tempvariables=\"99999999999\" does not fit a signed 32-bit number\n"
 			"uicheat.xml(5): step=\"2x\" has text after its number\n"
-			"uicheat.xml(6): value=\"3 apples\" has text after its number\n",
+			"uicheat.xml(6): value=\"3 apples\" has text after its number\n"),
 			capture.text(OSD_OUTPUT_CHANNEL_WARNING));
 	EXPECT_EQ("", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 }
@@ -475,11 +486,11 @@ TEST(CheatFileFormat, warnings_keep_the_cheat_and_its_first_pieces)
 		comment = cheats().cheat_list().at(0)->comment();
 	});
 	EXPECT_EQ("first", comment);
-	EXPECT_EQ(
+	EXPECT_EQ(run.found_file(
 			"uicheat.xml(5): only one comment node is retained; ignoring additional nodes\n"
 			"uicheat.xml(7): only one parameter node allowed; ignoring additional nodes\n"
 			"uicheat.xml(10): only one on script allowed; ignoring additional scripts\n"
-			"uicheat.xml(12): unknown script item 'print' will be lost if saved\n",
+			"uicheat.xml(12): unknown script item 'print' will be lost if saved\n"),
 			capture.text(OSD_OUTPUT_CHANNEL_WARNING));
 	EXPECT_EQ(
 			"<?xml version=\"1.0\"?>\n"
