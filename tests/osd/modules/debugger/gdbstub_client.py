@@ -338,12 +338,31 @@ elif scenario == 'detach':
     except ConnectionResetError:
         check('closed after the detach', b'', b'')
     conn.close()
-    pending = b''
+
     # the machine runs on without a client, and stops for the next one,
-    # which is told so
-    conn = connect()
-    check('stopped for the second client', ask('?'), 'T05')
-    first = ask('m8000,1')
+    # which is told so. A client back before the machine has run an
+    # instruction finds the counter as it was: it detaches and comes again
+    # until the counter has moved.
+    def come_back(before):
+        global conn, pending
+        deadline = time.monotonic() + 60
+        while True:
+            pending = b''
+            conn = connect()
+            stop = ask('?')
+            now = ask('m8000,1')
+            if now != before or time.monotonic() > deadline:
+                return stop, now
+            conn.sendall(frame('D'))
+            try:
+                while read_byte():
+                    pass
+            except ConnectionResetError:
+                pass
+            conn.close()
+
+    stop, first = come_back(held)
+    check('stopped for the second client', stop, 'T05')
     check('it ran while no client was there', first != held, True)
     check('qC', ask('qC'), 'QC1')
     check('the stopped counter holds', ask('m8000,1'), first)
@@ -376,9 +395,9 @@ elif scenario == 'detach':
     check('the counter holds after ?', ask('m8000,1'), first)
     # a client that goes without a word lets the machine run on
     conn.close()
-    conn = connect()
-    check('stopped for the third client', ask('?'), 'T05')
-    check('it ran after the close', ask('m8000,1') != first, True)
+    stop, now = come_back(first)
+    check('stopped for the third client', stop, 'T05')
+    check('it ran after the close', now != first, True)
     conn.sendall(frame('k'))
     read_byte()
 
