@@ -297,7 +297,7 @@ bool debugger_commands::commit_written_file(replacing_file &file, const std::str
 	if (file.commit())
 		return true;
 	file.discard();
-	m_console.printf("Error writing file '%s': %s\n", name, file.reason().empty() ? std::string(std::strerror(EIO)) : file.reason());
+	m_console.printf("Error writing file '%s': %s\n", name, file.reason_or(EIO));
 	return false;
 }
 

@@ -151,11 +151,6 @@ std::string shown_name(const char *folder, const std::string &name)
 	return (folder && *folder) ? util::string_format("%s/%s", folder, name) : name;
 }
 
-std::string reason_of(const replacing_file &file)
-{
-	return file.reason().empty() ? std::string(std::strerror(EIO)) : file.reason();
-}
-
 } // anonymous namespace
 
 std::time_t ioport_manager::playback_init()
@@ -225,7 +220,7 @@ void ioport_manager::record_init()
 	if (m_record_file->open(filename) != osd_file::error::NONE)
 	{
 		// no recording was begun, so the end has none to finish
-		std::string const failure = shown_name(folder, filename) + ": " + reason_of(*m_record_file);
+		std::string const failure = shown_name(folder, filename) + ": " + m_record_file->reason_or(EIO);
 		m_record_file.reset();
 		throw emu_fatalerror("Could not create input recording %s", failure);
 	}
@@ -269,7 +264,7 @@ void ioport_manager::timecode_init()
 	m_timecode_file = std::make_unique<replacing_file>(folder, OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS | OPEN_FLAG_NO_BOM | OPEN_FLAG_DEVICE);
 	if (m_timecode_file->open(filename) != osd_file::error::NONE)
 	{
-		std::string const failure = shown_name(folder, filename) + ": " + reason_of(*m_timecode_file);
+		std::string const failure = shown_name(folder, filename) + ": " + m_timecode_file->reason_or(EIO);
 		m_timecode_file.reset();
 		// the start ends here: the older recording stays as it was
 		if (m_record_file)
@@ -464,7 +459,7 @@ void ioport_manager::record_end(const char *message)
 	if (message || !ended || !m_record_file->commit())
 	{
 		m_record_file->discard();
-		std::string const why = m_record_file->reason().empty() ? std::string(std::strerror(reason)) : m_record_file->reason();
+		std::string const why = m_record_file->reason_or(reason);
 		// a device the user named keeps what it was given; the older file is kept
 		osd_printf_error("Could not write input recording %s: %s; %s\n", m_record_file->target(), why,
 				m_record_file->in_place() ? "the file, which this run did not make, keeps what was written" : "the recording is removed");
@@ -482,7 +477,7 @@ void ioport_manager::timecode_end(const char *message)
 	if (!m_timecode_file->commit())
 	{
 		m_timecode_file->discard();
-		osd_printf_error("Could not write input timecode file %s: %s\n", m_timecode_file->target(), reason_of(*m_timecode_file));
+		osd_printf_error("Could not write input timecode file %s: %s\n", m_timecode_file->target(), m_timecode_file->reason_or(EIO));
 	}
 	m_timecode_file.reset();
 }

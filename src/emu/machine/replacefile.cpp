@@ -351,6 +351,11 @@ bool replacing_file::fail(const char *action, const std::string &path)
 	return false;
 }
 
+std::string replacing_file::reason_or(int otherwise) const
+{
+	return m_reason.empty() ? std::string(std::strerror(otherwise)) : m_reason;
+}
+
 void replacing_file::note_failure(const char *action, const std::string &what)
 {
 	if (!errno)

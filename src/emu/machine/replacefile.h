@@ -51,6 +51,9 @@ public:
 	// why alone: the host's reason, or what the target is ("a folder",
 	// "read-only"), for callers that name the file in their own words
 	const std::string &reason() const { return m_reason; }
+	// the reason, or the host's text for otherwise when the writer saw none
+	// (a failure of the caller's own, such as a format's writer giving up)
+	std::string reason_or(int otherwise) const;
 
 	// ends the name of every temporary file, after the target's name and a tag
 	static constexpr const char *TEMP_SUFFIX = ".tmp";

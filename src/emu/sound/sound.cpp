@@ -830,7 +830,7 @@ void sound_manager::start_recording()
 	if (!m_wavfile)
 	{
 		out->discard();
-		osd_printf_error("Could not create WAV file %s: %s\n", name, out->reason().empty() ? std::string(std::strerror(ENOMEM)) : out->reason());
+		osd_printf_error("Could not create WAV file %s: %s\n", name, out->reason_or(ENOMEM));
 		return;
 	}
 	m_wavout = std::move(out);
@@ -848,7 +848,7 @@ void sound_manager::stop_recording()
 	if (written && out->commit())
 		return;
 	out->discard();
-	std::string const why = !out->reason().empty() ? out->reason() : std::string(std::strerror(reason ? reason : EIO));
+	std::string const why = out->reason_or(reason ? reason : EIO);
 	osd_printf_error("Could not write WAV file %s: %s\n", m_machine.options().value(OPTION_WAVWRITE), why);
 }
 

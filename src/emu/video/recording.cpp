@@ -249,7 +249,7 @@ void movie_recording::store(bool written, bool readable)
 		if (written && m_out->commit())
 			return;
 		m_out->discard();
-		why = !m_out->reason().empty() ? m_out->reason() : std::string(std::strerror(reason));
+		why = m_out->reason_or(reason);
 	}
 	else if (m_file)
 	{

@@ -323,7 +323,7 @@ void video_manager::begin_recording_screen(const std::string &filename, u32 inde
 		if (out->open(filename) != osd_file::error::NONE)
 		{
 			std::string const shown = (absolute || !*searchpath) ? filename : util::string_format("%s/%s", searchpath, filename);
-			osd_printf_error("Could not create movie file %s: %s\n", shown, out->reason().empty() ? std::string(std::strerror(EIO)) : out->reason());
+			osd_printf_error("Could not create movie file %s: %s\n", shown, out->reason_or(EIO));
 			return;
 		}
 		recording = movie_recording::create(machine(), screen, format, nullptr, std::move(out), m_snap_bitmap);

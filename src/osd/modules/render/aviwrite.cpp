@@ -159,7 +159,7 @@ void avi_write::end_avi_recording()
 	if (!written || !m_replacing->commit())
 	{
 		m_replacing->discard();
-		osd_printf_error("Could not write movie file %s: %s\n", m_path, !m_replacing->reason().empty() ? m_replacing->reason() : std::string(std::strerror(reason)));
+		osd_printf_error("Could not write movie file %s: %s\n", m_path, m_replacing->reason_or(reason));
 	}
 	m_replacing.reset();
 }
