@@ -10,9 +10,11 @@
 
 #include "osdcore.h"
 #include "osdepend.h"
+#include "osdexit.h"
 
 #include "corestr.h"
 #include "invariant.h"
+#include "textline.h"
 #include "unicode.h"
 
 #include <algorithm>
@@ -32,6 +34,11 @@ constexpr u32 MAX_CHUNK = 0xffffffff;
 // No UI font needs glyphs larger than this, and scaling the command glyphs to
 // a taller line costs time and memory in the square of its height.
 constexpr s64 MAX_GLYPH_SIZE = 256;
+// The largest fonts of every script come to a few tens of MiB; the text is
+// held whole, so a file past this is refused before it is read.
+constexpr u64 BDF_BYTES_MAX = u64(128) << 20;
+// a bitmap line of the widest glyph is 64 digits; longer lines are comments
+constexpr std::size_t BDF_LINE_MAX = 64 << 10;
 constexpr const char *USING_BUILT_IN = "using the built-in font";
 constexpr const char *IGNORING_CACHE = "ignoring the cache";
 
@@ -198,16 +205,29 @@ struct bdf_line
 	std::string_view keyword;
 	const char *value = nullptr;
 	int value_length = 0;
+	unsigned number = 0; // the line of the file, counted from 1
+};
+
+// The text is the file's lines, each ended by one LF, a line the reader
+// passed over kept as an empty one: the LFs before a line count its number.
+struct bdf_text
+{
+	const char *p;
+	const char *end;
+	unsigned lines = 0; // the LFs passed
 };
 
 // Blank lines never count. The keyword runs to the first blank or line
-// break, so a NUL is part of it; the value loses its trailing blanks.
-bool next_line(const char *&p, const char *end, bdf_line &line)
+// break; the value loses its trailing blanks.
+bool next_line(bdf_text &text, bdf_line &line)
 {
+	const char *&p = text.p;
+	const char *const end = text.end;
 	while ((p < end) && ((*p == '\r') || (*p == '\n')))
-		++p;
+		text.lines += (*p++ == '\n') ? 1 : 0;
 	if (p >= end)
 		return false;
+	line.number = text.lines + 1;
 	const char *const keyword = p;
 	while ((p < end) && (*p != ' ') && (*p != '\t') && (*p != '\r') && (*p != '\n'))
 		++p;
@@ -581,15 +601,20 @@ float render_font::utf8string_width(float height, float aspect, const char *utf8
 bool render_font::load_bdf(const std::string &path)
 {
 	m_source = glyph_source::bdf;
-	const char *p = m_raw_data.data();
-	const char *const end = p + m_raw_data.size();
-	const auto error = [] (auto &&... args) { osd_printf_error(std::forward<decltype(args)>(args)...); return false; };
+	// the NUL after the text ends it for the glyphs' expansion, not for the parser
+	bdf_text text{ m_raw_data.data(), m_raw_data.data() + m_raw_data.size() - (m_raw_data.empty() ? 0 : 1) };
+	const char *const end = text.end;
+	const auto error = [&path] (unsigned number, const char *format, auto &&... args)
+	{
+		osd_printf_error("%s(%u): render_font::load_bdf: %s", path, std::max(number, 1U), util::string_format(format, std::forward<decltype(args)>(args)...));
+		return false;
+	};
 	bdf_line line;
 
 	do
 	{
-		if (!next_line(p, end, line))
-			return error("render_font::load_bdf: expected STARTFONT\n");
+		if (!next_line(text, line))
+			return error(text.lines, "expected STARTFONT\n");
 	}
 	while (line.keyword != "STARTFONT");
 
@@ -598,60 +623,60 @@ bool render_font::load_bdf(const std::string &path)
 	int declared_chars = 0;
 	for (;;)
 	{
-		if (!next_line(p, end, line))
-			return error("render_font::load_bdf: no glyph section found\n");
+		if (!next_line(text, line))
+			return error(text.lines, "no glyph section found\n");
 		int values[4];
 		if (line.keyword == "FONTBOUNDINGBOX")
 		{
 			if (have_bbox)
-				return error("render_font::load_bdf: found additional bounding box \"%.*s\"\n", line.value_length, line.value);
+				return error(line.number, "found additional bounding box \"%.*s\"\n", line.value_length, line.value);
 			have_bbox = true;
 			if (scan_ints(line.value, end, values, 4) != 4)
-				return error("render_font::load_bdf: failed to parse bounding box \"%.*s\"\n", line.value_length, line.value);
+				return error(line.number, "failed to parse bounding box \"%.*s\"\n", line.value_length, line.value);
 			m_height = values[1];
 			m_yoffs = values[3];
 			if ((values[0] <= 0) || (values[1] <= 0))
-				return error("render_font::load_bdf: bounding box is invalid\n");
+				return error(line.number, "bounding box is invalid\n");
 			if (!glyphs_fit(path, reach(values[2], values[0]), reach(values[3], values[1]), USING_BUILT_IN))
 				return false;
 		}
 		else if (line.keyword == "STARTPROPERTIES")
 		{
 			if (have_properties)
-				return error("render_font::load_bdf: found additional properties\n");
+				return error(line.number, "found additional properties\n");
 			have_properties = true;
 			if (scan_ints(line.value, end, values, 1) != 1)
-				return error("render_font::load_bdf: failed to parse property count \"%.*s\"\n", line.value_length, line.value);
+				return error(line.number, "failed to parse property count \"%.*s\"\n", line.value_length, line.value);
 			const int declared = values[0];
 			int counted = 0;
 			bool have_default = false;
 			for (;;)
 			{
-				if (!next_line(p, end, line))
-					return error("render_font::load_bdf: end of properties not found\n");
+				if (!next_line(text, line))
+					return error(text.lines, "end of properties not found\n");
 				if (line.keyword == "ENDPROPERTIES")
 					break;
 				++counted;
 				if (line.keyword == "DEFAULT_CHAR")
 				{
 					if (have_default)
-						return error("render_font::load_bdf: found additional default character \"%.*s\"\n", line.value_length, line.value);
+						return error(line.number, "found additional default character \"%.*s\"\n", line.value_length, line.value);
 					have_default = true;
 					if (scan_ints(line.value, end, values, 1) != 1)
-						return error("render_font::load_bdf: failed to parse default character \"%.*s\"\n", line.value_length, line.value);
+						return error(line.number, "failed to parse default character \"%.*s\"\n", line.value_length, line.value);
 					m_defchar = values[0];
 				}
 			}
 			if (counted != declared)
-				return error("render_font::load_bdf: incorrect number of properties %d\n", counted);
+				return error(line.number, "incorrect number of properties %d\n", counted);
 		}
 		else if (line.keyword == "CHARS")
 		{
 			if (!have_bbox)
-				return error("render_font::load_bdf: no bounding box found\n");
+				return error(line.number, "no bounding box found\n");
 			m_scale = 1.0f / float(m_height);
 			if (scan_ints(line.value, end, values, 1) != 1)
-				return error("render_font::load_bdf: failed to parse character count \"%.*s\"\n", line.value_length, line.value);
+				return error(line.number, "failed to parse character count \"%.*s\"\n", line.value_length, line.value);
 			declared_chars = values[0];
 			break;
 		}
@@ -660,12 +685,12 @@ bool render_font::load_bdf(const std::string &path)
 	int read_chars = 0;
 	for (;;)
 	{
-		if (!next_line(p, end, line))
-			return error("render_font::load_bdf: end of font not found\n");
+		if (!next_line(text, line))
+			return error(text.lines, "end of font not found\n");
 		if (line.keyword == "ENDFONT")
 		{
 			if (read_chars != declared_chars)
-				return error("render_font::load_bdf: incorrect character count %d\n", read_chars);
+				return error(line.number, "incorrect character count %d\n", read_chars);
 			return true;
 		}
 		if (line.keyword != "STARTCHAR")
@@ -679,15 +704,15 @@ bool render_font::load_bdf(const std::string &path)
 		const char *first_bits = nullptr;
 		for (;;)
 		{
-			if (!next_line(p, end, line))
-				return error("render_font::load_bdf: end of glyph not found\n");
+			if (!next_line(text, line))
+				return error(text.lines, "end of glyph not found\n");
 			int values[4];
 			if (line.keyword == "ENDCHAR")
 			{
 				if (!have_bitmap)
-					return error("render_font::load_bdf: glyph has no bitmap\n");
+					return error(line.number, "glyph has no bitmap\n");
 				if (lines != box[1])
-					return error("render_font::load_bdf: incorrect number of bitmap lines %d\n", lines);
+					return error(line.number, "incorrect number of bitmap lines %d\n", lines);
 				if ((advance >= 0) && (encoding >= 0) && (encoding <= 0x10ffff))
 				{
 					glyph *page;
@@ -697,7 +722,7 @@ bool render_font::load_bdf(const std::string &path)
 					}
 					catch (const std::bad_alloc &)
 					{
-						return error("render_font::load_bdf: allocation failed\n");
+						return error(line.number, "allocation failed\n");
 					}
 					glyph &gl = page[encoding & 0xff];
 					gl.advance = advance;
@@ -716,7 +741,7 @@ bool render_font::load_bdf(const std::string &path)
 				if (line.keyword == "ENCODING")
 				{
 					if (have_encoding)
-						return error("render_font::load_bdf: found additional glyph encoding \"%.*s\"\n", line.value_length, line.value);
+						return error(line.number, "found additional glyph encoding \"%.*s\"\n", line.value_length, line.value);
 					have_encoding = true;
 					const std::string value(line.value, line.value_length);
 					const int count = scan_ints(value.c_str(), value.c_str() + value.size(), values, 2);
@@ -725,26 +750,26 @@ bool render_font::load_bdf(const std::string &path)
 					else if ((count == 2) && (values[0] == -1) && (values[1] >= 0))
 						encoding = values[1];
 					else
-						return error("render_font::load_bdf: failed to parse glyph encoding \"%.*s\"\n", line.value_length, line.value);
+						return error(line.number, "failed to parse glyph encoding \"%.*s\"\n", line.value_length, line.value);
 				}
 				else if (line.keyword == "DWIDTH")
 				{
 					if (have_dwidth)
-						return error("render_font::load_bdf: found additional pixel width \"%.*s\"\n", line.value_length, line.value);
+						return error(line.number, "found additional pixel width \"%.*s\"\n", line.value_length, line.value);
 					have_dwidth = true;
 					if (scan_ints(line.value, end, values, 2) != 2)
-						return error("render_font::load_bdf: failed to parse pixel width \"%.*s\"\n", line.value_length, line.value);
+						return error(line.number, "failed to parse pixel width \"%.*s\"\n", line.value_length, line.value);
 					advance = values[0];
 				}
 				else if (line.keyword == "BBX")
 				{
 					if (have_bbx)
-						return error("render_font::load_bdf: found additional black pixel box \"%.*s\"\n", line.value_length, line.value);
+						return error(line.number, "found additional black pixel box \"%.*s\"\n", line.value_length, line.value);
 					have_bbx = true;
 					if (scan_ints(line.value, end, box, 4) != 4)
-						return error("render_font::load_bdf: failed to parse black pixel box \"%.*s\"\n", line.value_length, line.value);
+						return error(line.number, "failed to parse black pixel box \"%.*s\"\n", line.value_length, line.value);
 					if ((box[0] < 0) || (box[1] < 0))
-						return error("render_font::load_bdf: black pixel box is invalid\n");
+						return error(line.number, "black pixel box is invalid\n");
 					if (!glyphs_fit(path, reach(box[2], box[0]), reach(box[3], box[1]), USING_BUILT_IN))
 						return false;
 					line_length = ((s64(box[0]) + 7) / 8) * 2;
@@ -752,9 +777,9 @@ bool render_font::load_bdf(const std::string &path)
 				else if (line.keyword == "BITMAP")
 				{
 					if (!have_dwidth)
-						return error("render_font::load_bdf: glyph has no pixel width\n");
+						return error(line.number, "glyph has no pixel width\n");
 					if (!have_bbx)
-						return error("render_font::load_bdf: glyph has no black pixel box\n");
+						return error(line.number, "glyph has no black pixel box\n");
 					have_bitmap = true;
 				}
 				continue;
@@ -762,9 +787,9 @@ bool render_font::load_bdf(const std::string &path)
 
 			const int shown = int(std::min<std::size_t>(line.keyword.size(), 0x7fffffff));
 			if (s64(line.keyword.size()) != line_length)
-				return error("render_font::load_bdf: incorrect length for bitmap line \"%.*s\"\n", shown, line.keyword.data());
+				return error(line.number, "incorrect length for bitmap line \"%.*s\"\n", shown, line.keyword.data());
 			if (!std::all_of(line.keyword.begin(), line.keyword.end(), is_alnum))
-				return error("render_font::load_bdf: found invalid character in bitmap line \"%.*s\"\n", shown, line.keyword.data());
+				return error(line.number, "found invalid character in bitmap line \"%.*s\"\n", shown, line.keyword.data());
 			if (!first_bits)
 				first_bits = line.keyword.data();
 			++lines;
@@ -776,6 +801,61 @@ bool render_font::load_bdf(const std::string &path)
 //**************************************************************************
 //  BDC CACHE
 //**************************************************************************
+
+// The BDF text as the line reader gives it, every shape of text taken as the
+// INI files are, into raw_data: one LF after each line, a line passed over
+// kept empty so that the lines after it keep their numbers, and a NUL after
+// the whole. False, said, for a file past a font's size or without a
+// STARTFONT line near its start, and for a read the host refuses.
+bool render_font::read_bdf_text(emu_file &file)
+{
+	const std::string &path = file.fullpath();
+	if (file.size() > BDF_BYTES_MAX)
+	{
+		osd_printf_error("Font %s: it is larger than %u bytes and is not read; %s\n", path, BDF_BYTES_MAX, USING_BUILT_IN);
+		return false;
+	}
+	if (file.seek(0, SEEK_SET) != 0)
+		return false;
+
+	util::text_line_reader reader(file,
+			[&path] (unsigned number, const std::string &what) { osd_printf_warning("%s: line %u %s\n", path, number, what); },
+			BDF_LINE_MAX);
+	reader.keep_refused_lines(true);
+	m_raw_data.clear();
+	bool started = false;
+	std::string line;
+	while (reader.next(line))
+	{
+		// a file whose start holds no font, of any size, is refused before its body is read
+		if (!started)
+		{
+			started = line.starts_with("STARTFONT") && ((line.size() == 9) || (line[9] == ' ') || (line[9] == '\t'));
+			if (!started && (m_raw_data.size() + line.size() > CACHED_BDF_HASH_SIZE))
+				break;
+		}
+		// a device or a pipe is no file of a known size
+		if (m_raw_data.size() + line.size() >= BDF_BYTES_MAX)
+		{
+			osd_printf_error("Font %s: its text is larger than %u bytes and is not read; %s\n", path, BDF_BYTES_MAX, USING_BUILT_IN);
+			return false;
+		}
+		m_raw_data.insert(m_raw_data.end(), line.begin(), line.end());
+		m_raw_data.push_back('\n');
+	}
+	if (reader.unsaid())
+		osd_printf_warning("%s: %u more problems in this file not shown\n", path, reader.unsaid());
+	if (reader.read_error() || osd_exit_requested())
+		return false;
+	if (!started)
+	{
+		osd_printf_error("%s(%u): render_font::load_bdf: expected STARTFONT\n", path, std::max(reader.line_number(), 1U));
+		return false;
+	}
+	m_raw_data.push_back('\0');
+	m_raw_data.shrink_to_fit();
+	return true;
+}
 
 bool render_font::load_cached_bdf(const char *filename)
 {
@@ -805,30 +885,11 @@ bool render_font::load_cached_bdf(const char *filename)
 		}
 	}
 
-	// a font opens with its STARTFONT line: a file whose start holds none is
-	// refused before its body, of any size, is read
-	if (std::string_view(start, head).find("STARTFONT") == std::string_view::npos)
-	{
-		osd_printf_error("render_font::load_bdf: expected STARTFONT\n");
-		clear_source();
-		return false;
-	}
-	try
-	{
-		m_raw_data.assign(m_raw_size + 1, '\0');
-	}
-	catch (const std::bad_alloc &)
+	if (!read_bdf_text(file))
 	{
 		clear_source();
 		return false;
 	}
-	std::memcpy(m_raw_data.data(), start, head);
-	if (!read_all(file, m_raw_data.data() + head, m_raw_size - head))
-	{
-		clear_source();
-		return false;
-	}
-	m_raw_data[m_raw_size] = '\0';
 
 	if (!load_bdf(file.fullpath()))
 	{

@@ -85,6 +85,7 @@ private:
 
 	bool load_bdf(const std::string &path);
 	bool load_cached_bdf(const char *filename);
+	bool read_bdf_text(emu_file &file);
 	bool load_cached(emu_file &file, u64 length, u32 hash);
 	bool save_cached(const char *filename, u64 length, u32 hash);
 	void render_font_command_glyph();

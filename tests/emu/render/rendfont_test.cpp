@@ -18,7 +18,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -469,49 +471,48 @@ TEST_F(RenderFont, RealFontsReadAsPythonReadsThem)
 
 TEST_F(RenderFont, BdfErrorsHaveTheirMessages)
 {
-	struct row { const char *from, *to, *message; };
+	struct row { const char *from, *to; unsigned line; const char *message; };
 	const row rows[] =
 	{
-		{ "STARTFONT 2.1\n", "", "expected STARTFONT\n" },
-		{ "FONTBOUNDINGBOX 8 10 0 -2\n", "FONTBOUNDINGBOX 8 10 0 -2\nFONTBOUNDINGBOX 1 2 3 4 \n", "found additional bounding box \"1 2 3 4\"\n" },
-		{ "FONTBOUNDINGBOX 8 10 0 -2\n", "FONTBOUNDINGBOX 8 x\n", "failed to parse bounding box \"8 x\"\n" },
-		{ "FONTBOUNDINGBOX 8 10", "FONTBOUNDINGBOX 0 10", "bounding box is invalid\n" },
-		{ "FONTBOUNDINGBOX 8 10", "FONTBOUNDINGBOX 8 -1", "bounding box is invalid\n" },
-		{ "ENDPROPERTIES\n", "ENDPROPERTIES\nSTARTPROPERTIES 0\nENDPROPERTIES\n", "found additional properties\n" },
-		{ "STARTPROPERTIES 2", "STARTPROPERTIES two", "failed to parse property count \"two\"\n" },
-		{ "ENDPROPERTIES", "ENDPROPS", "end of properties not found\n" },
-		{ "DEFAULT_CHAR 65\n", "DEFAULT_CHAR 65\nDEFAULT_CHAR 66\n", "found additional default character \"66\"\n" },
-		{ "DEFAULT_CHAR 65", "DEFAULT_CHAR A", "failed to parse default character \"A\"\n" },
-		{ "STARTPROPERTIES 2", "STARTPROPERTIES 3", "incorrect number of properties 2\n" },
-		{ "STARTPROPERTIES 2", "STARTPROPERTIES 1", "incorrect number of properties 2\n" },
-		{ "FONTBOUNDINGBOX 8 10 0 -2\n", "", "no bounding box found\n" },
-		{ "CHARS 1", "CHARS many", "failed to parse character count \"many\"\n" },
-		{ "CHARS 1\n", "", "no glyph section found\n" },
-		{ "ENDFONT\n", "", "end of font not found\n" },
-		{ "ENDFONT\n", "ENDFONT", "end of font not found\n" },
-		{ "CHARS 1", "CHARS 2", "incorrect character count 1\n" },
-		{ "BITMAP\nFF\n81\nENDCHAR\nENDFONT\n", "", "end of glyph not found\n" },
-		{ "BITMAP\nFF\n81\n", "", "glyph has no bitmap\n" },
-		{ "81\n", "", "incorrect number of bitmap lines 1\n" },
-		{ "ENCODING 65\n", "ENCODING 65\nENCODING 66\n", "found additional glyph encoding \"66\"\n" },
-		{ "ENCODING 65", "ENCODING -1", "failed to parse glyph encoding \"-1\"\n" },
-		{ "ENCODING 65", "ENCODING 65 3", "failed to parse glyph encoding \"65 3\"\n" },
-		{ "DWIDTH 8 0\n", "DWIDTH 8 0\nDWIDTH 9 0\n", "found additional pixel width \"9 0\"\n" },
-		{ "DWIDTH 8 0", "DWIDTH 8", "failed to parse pixel width \"8\"\n" },
-		{ "BBX 8 2 0 0", "BBX 8 2", "failed to parse black pixel box \"8 2\"\n" },
-		{ "BBX 8 2 0 0", "BBX 8 -2 0 0", "black pixel box is invalid\n" },
-		{ "BBX 8 2 0 0\n", "BBX 8 2 0 0\nBBX 1 1 0 0\n", "found additional black pixel box \"1 1 0 0\"\n" },
-		{ "DWIDTH 8 0\n", "", "glyph has no pixel width\n" },
-		{ "BBX 8 2 0 0\n", "", "glyph has no black pixel box\n" },
-		{ "FF\n", "FFF\n", "incorrect length for bitmap line \"FFF\"\n" },
-		{ "FF\n", "F-\n", "found invalid character in bitmap line \"F-\"\n" },
+		{ "STARTFONT 2.1\n", "", 15, "expected STARTFONT\n" },
+		{ "FONTBOUNDINGBOX 8 10 0 -2\n", "FONTBOUNDINGBOX 8 10 0 -2\nFONTBOUNDINGBOX 1 2 3 4 \n", 3, "found additional bounding box \"1 2 3 4\"\n" },
+		{ "FONTBOUNDINGBOX 8 10 0 -2\n", "FONTBOUNDINGBOX 8 x\n", 2, "failed to parse bounding box \"8 x\"\n" },
+		{ "FONTBOUNDINGBOX 8 10", "FONTBOUNDINGBOX 0 10", 2, "bounding box is invalid\n" },
+		{ "FONTBOUNDINGBOX 8 10", "FONTBOUNDINGBOX 8 -1", 2, "bounding box is invalid\n" },
+		{ "ENDPROPERTIES\n", "ENDPROPERTIES\nSTARTPROPERTIES 0\nENDPROPERTIES\n", 7, "found additional properties\n" },
+		{ "STARTPROPERTIES 2", "STARTPROPERTIES two", 3, "failed to parse property count \"two\"\n" },
+		{ "ENDPROPERTIES", "ENDPROPS", 16, "end of properties not found\n" },
+		{ "DEFAULT_CHAR 65\n", "DEFAULT_CHAR 65\nDEFAULT_CHAR 66\n", 6, "found additional default character \"66\"\n" },
+		{ "DEFAULT_CHAR 65", "DEFAULT_CHAR A", 5, "failed to parse default character \"A\"\n" },
+		{ "STARTPROPERTIES 2", "STARTPROPERTIES 3", 6, "incorrect number of properties 2\n" },
+		{ "STARTPROPERTIES 2", "STARTPROPERTIES 1", 6, "incorrect number of properties 2\n" },
+		{ "FONTBOUNDINGBOX 8 10 0 -2\n", "", 6, "no bounding box found\n" },
+		{ "CHARS 1", "CHARS many", 7, "failed to parse character count \"many\"\n" },
+		{ "CHARS 1\n", "", 15, "no glyph section found\n" },
+		{ "ENDFONT\n", "", 15, "end of font not found\n" },
+		{ "CHARS 1", "CHARS 2", 16, "incorrect character count 1\n" },
+		{ "BITMAP\nFF\n81\nENDCHAR\nENDFONT\n", "", 11, "end of glyph not found\n" },
+		{ "BITMAP\nFF\n81\n", "", 12, "glyph has no bitmap\n" },
+		{ "81\n", "", 14, "incorrect number of bitmap lines 1\n" },
+		{ "ENCODING 65\n", "ENCODING 65\nENCODING 66\n", 10, "found additional glyph encoding \"66\"\n" },
+		{ "ENCODING 65", "ENCODING -1", 9, "failed to parse glyph encoding \"-1\"\n" },
+		{ "ENCODING 65", "ENCODING 65 3", 9, "failed to parse glyph encoding \"65 3\"\n" },
+		{ "DWIDTH 8 0\n", "DWIDTH 8 0\nDWIDTH 9 0\n", 11, "found additional pixel width \"9 0\"\n" },
+		{ "DWIDTH 8 0", "DWIDTH 8", 10, "failed to parse pixel width \"8\"\n" },
+		{ "BBX 8 2 0 0", "BBX 8 2", 11, "failed to parse black pixel box \"8 2\"\n" },
+		{ "BBX 8 2 0 0", "BBX 8 -2 0 0", 11, "black pixel box is invalid\n" },
+		{ "BBX 8 2 0 0\n", "BBX 8 2 0 0\nBBX 1 1 0 0\n", 12, "found additional black pixel box \"1 1 0 0\"\n" },
+		{ "DWIDTH 8 0\n", "", 11, "glyph has no pixel width\n" },
+		{ "BBX 8 2 0 0\n", "", 11, "glyph has no black pixel box\n" },
+		{ "FF\n", "FFF\n", 13, "incorrect length for bitmap line \"FFF\"\n" },
+		{ "FF\n", "F-\n", 13, "found invalid character in bitmap line \"F-\"\n" },
 	};
 	int index = 0;
 	for (const row &r : rows)
 	{
 		const std::string name = "bad" + std::to_string(index++) + ".bdf";
 		font_ptr f = bdf(name, edited(r.from, r.to));
-		EXPECT_EQ(std::string("render_font::load_bdf: ") + r.message, errors()) << r.from << " -> " << r.to;
+		EXPECT_EQ((dir / name) + "(" + std::to_string(r.line) + "): render_font::load_bdf: " + r.message, errors()) << r.from << " -> " << r.to;
 		EXPECT_EQ(23, f->height_in_pixels()) << "the built-in font took over";
 		EXPECT_FALSE(exists(dir / (name.substr(0, name.size() - 4) + ".bdc"))) << "no cache of a bad font";
 	}
@@ -540,13 +541,71 @@ TEST_F(RenderFont, BdfReadingDetails)
 	EXPECT_FALSE(access::has_page(*skipped, 0));
 }
 
+// the text in UTF-16 or UTF-32 of either order, each unit as wide as given
+std::string encoded(const std::string &ascii, int width, bool big)
+{
+	std::string out;
+	for (const char c : "\xff\xfe" + ascii)
+	{
+		// the mark's two bytes are U+FEFF whole
+		if (c == '\xfe')
+			continue;
+		const char32_t unit = (c == '\xff') ? char32_t(0xfeff) : char32_t(u8(c));
+		for (int i = 0; i < width; ++i)
+			out += char((unit >> (8 * (big ? (width - 1 - i) : i))) & 0xff);
+	}
+	return out;
+}
+
+TEST_F(RenderFont, BdfTakesEveryShapeOfTextAndSaysWhere)
+{
+	auto replaced = [] (std::string text, const std::string &from, const std::string &to)
+	{
+		for (std::string::size_type at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+			text.replace(at, from.size(), to);
+		return text;
+	};
+	const struct { const char *shape; std::string text; } shapes[] =
+	{
+		{ "UTF-8 mark", "\xef\xbb\xbf" + BASE_BDF },
+		{ "UTF-16LE", encoded(BASE_BDF, 2, false) },
+		{ "UTF-16BE", encoded(BASE_BDF, 2, true) },
+		{ "UTF-32LE", encoded(BASE_BDF, 4, false) },
+		{ "UTF-32BE", encoded(BASE_BDF, 4, true) },
+		{ "CR", replaced(BASE_BDF, "\n", "\r") },
+		{ "CR LF", replaced(BASE_BDF, "\n", "\r\n") },
+		{ "no final line end", BASE_BDF.substr(0, BASE_BDF.size() - 1) },
+	};
+	int index = 0;
+	for (const auto &shape : shapes)
+	{
+		font_ptr f = bdf("shape" + std::to_string(index++) + ".bdf", shape.text);
+		ASSERT_EQ(SOURCE_BDF, access::source(*f)) << shape.shape << ": " << errors();
+		EXPECT_EQ(8, access::get(*f, 'A').advance) << shape.shape;
+		EXPECT_EQ("#......#", picture(access::get(*f, 'A').bitmap).substr(63, 8)) << shape.shape;
+	}
+
+	// a line passed over is said and keeps its place: the error after it names its own line
+	font_ptr nul = bdf("nul.bdf", edited("CHARS 1\n", std::string("BAD\0LINE\nCHARS 1\n", 17), edited("81\n", "8\n")));
+	EXPECT_EQ((dir / "nul.bdf") + ": line 7 holds a NUL byte and is ignored\n", warnings());
+	EXPECT_EQ((dir / "nul.bdf") + "(15): render_font::load_bdf: incorrect length for bitmap line \"8\"\n", errors());
+
+	// a file past a font's size is refused unread
+	dir.write("huge.bdf", BASE_BDF);
+	std::filesystem::resize_file(dir / "huge.bdf", (std::uintmax_t(128) << 20) + 1);
+	capture.clear();
+	font_ptr huge = font("huge.bdf");
+	EXPECT_EQ("Font " + (dir / "huge.bdf") + ": it is larger than 134217728 bytes and is not read; using the built-in font\n", errors());
+	EXPECT_EQ(23, huge->height_in_pixels());
+}
+
 TEST_F(RenderFont, FailedLoadsLeaveNoGlyphBehind)
 {
 	// two glyphs stored, then an error: the built-in font must not see them
 	const std::string text = edited("CHARS 1", "CHARS 3", edited("ENDFONT\n",
 			"STARTCHAR cjk\nENCODING 19968\nDWIDTH 9 0\nBBX 8 1 0 0\nBITMAP\nFF\nENDCHAR\nSTARTCHAR bad\nENCODING 66\nBITMAP\nENDCHAR\nENDFONT\n"));
 	font_ptr f = bdf("half.bdf", text);
-	EXPECT_EQ("render_font::load_bdf: glyph has no pixel width\n", errors());
+	EXPECT_EQ((dir / "half.bdf") + "(25): render_font::load_bdf: glyph has no pixel width\n", errors());
 	EXPECT_FALSE(access::has_page(*f, 0x4e));
 	EXPECT_EQ(&access::get(*f, 0xfffd), &access::get(*f, 0x4e00));
 }
@@ -881,7 +940,7 @@ TEST_F(RenderFont, LargeBdcGlyphsAreRefused)
 			continue;
 		}
 		EXPECT_EQ("Font " + (dir / "crafted.bdc") + ": " + r.refused + "; ignoring the cache\n", warnings()) << what;
-		EXPECT_EQ("render_font::load_bdf: expected STARTFONT\n", errors()) << what << ": the empty BDF is all that is left";
+		EXPECT_EQ((dir / "crafted.bdf") + "(1): render_font::load_bdf: expected STARTFONT\n", errors()) << what << ": the empty BDF is all that is left";
 		expect_built_in(*f, what);
 	}
 }
