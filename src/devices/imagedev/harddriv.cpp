@@ -53,9 +53,11 @@ std::string geometry_file(chd_file &chd)
 	chd_file *const parent = chd.parent_file();
 	if (!parent || chd.filename().empty() || parent->filename().empty())
 		return chd_name(chd);
+	// an entry missing from both was missing from the image the copy was made of
 	std::string own, copied;
-	bool const same = (chd.read_metadata(HARD_DISK_METADATA_TAG, 0, own) == CHDERR_NONE) &&
-			(parent->read_metadata(HARD_DISK_METADATA_TAG, 0, copied) == CHDERR_NONE) && (own == copied);
+	chd_error const own_err = chd.read_metadata(HARD_DISK_METADATA_TAG, 0, own);
+	chd_error const copied_err = parent->read_metadata(HARD_DISK_METADATA_TAG, 0, copied);
+	bool const same = (own_err == copied_err) && ((own_err != CHDERR_NONE) || (own == copied));
 	return same ? parent->filename() : chd.filename();
 }
 
@@ -74,6 +76,7 @@ harddisk_image_device::harddisk_image_device(const machine_config &mconfig, cons
 	, m_current_chd(nullptr)
 	, m_hard_disk_file(nullptr)
 	, m_interface(nullptr)
+	, m_sector_bytes(0)
 	, m_disk_generation(0)
 	, m_fault_generation(~u32(0))
 {
@@ -110,10 +113,25 @@ void harddisk_image_device::device_start()
 		return;
 	std::string reason;
 	m_hard_disk_file = hard_disk_open(disk, reason);
+	if (m_hard_disk_file && !(reason = sector_size_refusal()).empty())
+	{
+		hard_disk_close(m_hard_disk_file);
+		m_hard_disk_file = nullptr;
+	}
 	// a drive with no sectors would run on, every read failing
 	if (!m_hard_disk_file)
-		throw emu_fatalerror(EXIT_CODE_BAD_DISK, util::make_format_argument_pack("%s CHD ERROR: %s\n", geometry_file(*disk), reason));
+		throw emu_fatalerror(EXIT_CODE_BAD_DISK, util::make_format_argument_pack("%s CHD ERROR: %s", geometry_file(*disk), reason));
 	warn_if_short(*disk);
+}
+
+// A sector moves through the drive's buffer of its own sector size: a disk
+// of larger sectors would overrun it, one of smaller would leave it part stale.
+std::string harddisk_image_device::sector_size_refusal() const
+{
+	u32 const bytes = hard_disk_get_info(m_hard_disk_file)->sectorbytes;
+	if (!m_sector_bytes || (bytes == m_sector_bytes))
+		return std::string();
+	return util::string_format("its geometry gives %u-byte sectors, and the drive serves %u-byte sectors only", bytes, m_sector_bytes);
 }
 
 // the sectors past the image's end fail to read: said before the first one does
@@ -210,8 +228,9 @@ void harddisk_image_device::close_disk()
 }
 
 // the difference file's own failure, so that the message names its cause
-chd_error harddisk_image_device::open_disk_diff(const char *name, chd_file &source, chd_file &diff_chd)
+chd_error harddisk_image_device::open_disk_diff(const char *name, chd_file &source, chd_file &diff_chd, std::string &created)
 {
+	created.clear();
 	std::string const fname = std::string(name) + ".dif";
 	emu_file diff_file(machine().options().value(OPTION_DIFF_DIRECTORY), OPEN_FLAG_READ | OPEN_FLAG_WRITE);
 	osd_file::error filerr = diff_file.open(fname);
@@ -238,6 +257,10 @@ chd_error harddisk_image_device::open_disk_diff(const char *name, chd_file &sour
 		// half made, it would be taken for a difference file on the next mount
 		diff_chd.close();
 		static_cast<void>(osd_file::remove(fullpath));
+	}
+	else
+	{
+		created = fullpath;
 	}
 	return err;
 }
@@ -293,6 +316,13 @@ image_init_result harddisk_image_device::load_raw(util::core_file &file, const u
 	m_hard_disk_file = hard_disk_open(file, skip);
 	if (!m_hard_disk_file)
 		return refuse(chd_file::error_string(CHDERR_OUT_OF_MEMORY));
+	std::string reason = sector_size_refusal();
+	if (!reason.empty())
+	{
+		hard_disk_close(m_hard_disk_file);
+		m_hard_disk_file = nullptr;
+		return refuse(std::move(reason));
+	}
 	return image_init_result::PASS;
 }
 
@@ -305,6 +335,9 @@ image_init_result harddisk_image_device::internal_load_hd()
 	m_hard_disk_file = nullptr;
 
 	chd_error err = CHDERR_NONE;
+	// a difference file this load made, removed when the disk is refused
+	std::string created_diff;
+	bool diff_failed = false;
 	if (loaded_through_softlist())
 	{
 		if (!software_part_has_disk_area(*software_part_ptr(), "harddriv"))
@@ -334,9 +367,13 @@ image_init_result harddisk_image_device::internal_load_hd()
 			else if (err == CHDERR_FILE_NOT_WRITEABLE)
 			{
 				err = m_image_chd.open(file, false);
+				// the image's own metadata chain, before a copy of it is made
+				if (err == CHDERR_NONE)
+					err = m_image_chd.check_metadata();
 				if (err == CHDERR_NONE)
 				{
-					err = open_disk_diff(basename_noext().c_str(), m_image_chd, m_diff_chd);
+					err = open_disk_diff(basename_noext().c_str(), m_image_chd, m_diff_chd, created_diff);
+					diff_failed = err != CHDERR_NONE;
 					if (err == CHDERR_NONE)
 						m_current_chd = &m_diff_chd;
 				}
@@ -352,6 +389,11 @@ image_init_result harddisk_image_device::internal_load_hd()
 	if (m_current_chd)
 	{
 		m_hard_disk_file = hard_disk_open(m_current_chd, reason);
+		if (m_hard_disk_file && !(reason = sector_size_refusal()).empty())
+		{
+			hard_disk_close(m_hard_disk_file);
+			m_hard_disk_file = nullptr;
+		}
 		if (m_hard_disk_file)
 		{
 			warn_if_short(*m_current_chd);
@@ -363,15 +405,18 @@ image_init_result harddisk_image_device::internal_load_hd()
 	else
 	{
 		// the difference file's failure once the image itself opened
-		chd_file const &failed = m_image_chd.is_open() ? m_diff_chd : m_image_chd;
+		chd_file const &failed = diff_failed ? m_diff_chd : m_image_chd;
 		std::string const &detail = failed.error_detail();
 		reason = detail.empty() ? std::string(chd_file::error_string(err)) : util::string_format("%s (%s)", chd_file::error_string(err), detail);
-		if (m_image_chd.is_open())
+		if (diff_failed)
 			reason = util::string_format("its difference file %s.dif: %s", basename_noext(), reason);
 	}
 
 	close_disk();
 	m_current_chd = nullptr;
+	// the next mount of a good image by this name would be refused its parent
+	if (!created_diff.empty())
+		static_cast<void>(osd_file::remove(created_diff));
 	seterror(IMAGE_ERROR_INVALID_IMAGE, reason.c_str());
 	return image_init_result::FAIL;
 }

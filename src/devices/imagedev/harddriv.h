@@ -26,6 +26,8 @@ public:
 	void set_device_load(load_delegate callback) { m_load_callback = std::move(callback); }
 	void set_device_unload(unload_delegate callback) { m_unload_callback = std::move(callback); }
 	void set_interface(const char *interface) { m_interface = interface; }
+	// the one sector size the drive serves: a disk of another is refused (0 takes any)
+	void set_sector_bytes(u32 bytes) { m_sector_bytes = bytes; }
 
 	image_init_result call_load() override;
 	image_init_result call_create(int create_format, util::option_resolution *create_args) override;
@@ -61,9 +63,12 @@ protected:
 
 private:
 	void warn_if_short(chd_file &chd) const;
+	// why the drive cannot serve the disk just opened; empty when it can
+	std::string sector_size_refusal() const;
 	image_init_result internal_load_hd();
 	image_init_result load_raw(util::core_file &file, const u8 *header, u32 header_bytes);
-	chd_error open_disk_diff(const char *name, chd_file &source, chd_file &diff_chd);
+	// created: the path of a difference file this call made, else empty
+	chd_error open_disk_diff(const char *name, chd_file &source, chd_file &diff_chd, std::string &created);
 	void close_disk();
 
 	chd_file *m_current_chd;
@@ -73,6 +78,7 @@ private:
 	load_delegate m_load_callback;
 	unload_delegate m_unload_callback;
 	const char *m_interface;
+	u32 m_sector_bytes;
 	u32 m_disk_generation;
 	// the disk generation whose fault was said
 	u32 m_fault_generation;

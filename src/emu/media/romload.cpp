@@ -403,9 +403,33 @@ rom_load_manager::rom_load_manager(running_machine &machine)
 	m_disk_list.clear();
 	process_region_list();
 	display_rom_load_results(false);
+	// only once constructed: a loader that threw is gone before the exit
+	if (machine.phase() == machine_phase::INIT)
+	{
+		machine.add_notifier(MACHINE_NOTIFY_RESET, machine_notify_delegate(&rom_load_manager::machine_reset, this));
+		machine.add_notifier(MACHINE_NOTIFY_EXIT, machine_notify_delegate(&rom_load_manager::machine_exit, this));
+	}
 }
 
 rom_load_manager::~rom_load_manager() = default;
+
+void rom_load_manager::machine_exit()
+{
+	if (!m_started)
+		remove_created_diffs();
+}
+
+void rom_load_manager::remove_created_diffs()
+{
+	for (const std::unique_ptr<open_chd> &chd : m_disk_list)
+	{
+		if (chd->m_created_diff.empty())
+			continue;
+		chd->m_diffchd.close();
+		static_cast<void>(osd_file::remove(chd->m_created_diff));
+		chd->m_created_diff.clear();
+	}
+}
 
 void rom_load_manager::determine_bios_rom(device_t &device, const char *specbios)
 {
@@ -896,6 +920,9 @@ void rom_load_manager::display_rom_load_results(bool from_list)
 
 	if (m_error_count)
 	{
+		// a software item's disks stay with the machine that runs on
+		if (!from_list)
+			remove_created_diffs();
 		osd_printf_error("%s", m_error_text);
 		// the sets named above were sought in these folders and their archives
 		if (!from_list)
@@ -950,7 +977,7 @@ void rom_load_manager::process_disk_entries(rom_search_paths searchpath, const c
 
 		if (!(romp->flags() & DISK_READONLY))
 		{
-			chd_error const differr = open_disk_diff(machine().options(), romp, chd->m_origchd, chd->m_diffchd);
+			chd_error const differr = open_disk_diff(machine().options(), romp, chd->m_origchd, chd->m_diffchd, &chd->m_created_diff);
 			if (differr != CHDERR_NONE)
 			{
 				// the difference file is named, as it is the one at fault
@@ -976,7 +1003,7 @@ chd_error rom_load_manager::open_disk_image(const emu_options &options, rom_sear
 	return do_open_disk(options, searchpath, romp, image_chd, next_parent);
 }
 
-chd_error rom_load_manager::open_disk_diff(const emu_options &options, const rom_entry *romp, chd_file &source, chd_file &diff_chd)
+chd_error rom_load_manager::open_disk_diff(const emu_options &options, const rom_entry *romp, chd_file &source, chd_file &diff_chd, std::string *created)
 {
 	// the name makes a file and its folders: only a plain one may
 	if (!is_plain_path_name(romp->name()))
@@ -1000,10 +1027,21 @@ chd_error rom_load_manager::open_disk_diff(const emu_options &options, const rom
 	diff_file.close();
 
 	std::array<chd_codec_type, chd_file::CODEC_SLOTS> const none{};
-	chd_error const err = diff_chd.create(fullpath.c_str(), source.logical_size(), source.hunk_size(), none, source);
+	chd_error err = diff_chd.create(fullpath.c_str(), source.logical_size(), source.hunk_size(), none, source);
 	if (err != CHDERR_NONE)
 		return err;
-	return diff_chd.clone_all_metadata(source);
+	err = diff_chd.clone_all_metadata(source);
+	if (err != CHDERR_NONE)
+	{
+		// half made, it would be taken for a difference file on the next run
+		diff_chd.close();
+		static_cast<void>(osd_file::remove(fullpath));
+	}
+	else if (created)
+	{
+		*created = fullpath;
+	}
+	return err;
 }
 
 chd_file *rom_load_manager::get_disk_handle(const char *region)

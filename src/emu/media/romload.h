@@ -53,7 +53,8 @@ public:
 	// along the device's search path, and its parent systems' disks when it is a system
 	static chd_error open_disk_image(const emu_options &options, const device_t &device, const rom_entry *romp, chd_file &image_chd);
 	static chd_error open_disk_image(const emu_options &options, rom_search_paths searchpath, const rom_entry *romp, chd_file &image_chd, const open_disk_parent_iterator &next_parent);
-	static chd_error open_disk_diff(const emu_options &options, const rom_entry *romp, chd_file &source, chd_file &diff_chd);
+	// created, when given, takes the path of a difference file this call made
+	static chd_error open_disk_diff(const emu_options &options, const rom_entry *romp, chd_file &source, chd_file &diff_chd, std::string *created = nullptr);
 
 	// A software item's locations: list/item for the item and each parent,
 	// then the bare item names. Names unfit to be a path component are left out.
@@ -75,7 +76,15 @@ private:
 		std::string m_region;
 		chd_file m_origchd;
 		chd_file m_diffchd;
+		// the difference file made in this run, empty when it was there before
+		std::string m_created_diff;
 	};
+
+	// A start that fails leaves the difference folder as it was: a file
+	// made over a disk that was then refused would refuse the next one.
+	void remove_created_diffs();
+	void machine_reset() { m_started = true; }
+	void machine_exit();
 
 	void determine_bios_rom(device_t &device, const char *specbios);
 	void count_roms();
@@ -107,6 +116,8 @@ private:
 	u64 m_bytes_loaded = 0;
 	u64 m_bytes_total = 0;
 	std::vector<std::unique_ptr<open_chd> > m_disk_list;
+	// set at the first reset: the machine started
+	bool m_started = false;
 	memory_region *m_current_region = nullptr;
 	std::string m_error_text;
 	std::string m_software_warning_text;

@@ -526,6 +526,7 @@ void ide_hdd_device::device_add_mconfig(machine_config &config)
 {
 	auto &image = config.device_add<harddisk_image_device>("image", HARDDISK, 0);
 	image.set_interface("ide_hdd");
+	image.set_sector_bytes(sector_length());
 }
 
 void ide_hdd_device::device_start()

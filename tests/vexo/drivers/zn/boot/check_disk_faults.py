@@ -3,7 +3,8 @@
 runs it: hunk images the boot program compresses and uncompressed ones
 written here, then damaged in their maps, hunks, metadata and headers, cut
 short, replaced by a folder, a FIFO or a link loop, or cut while the machine
-reads them; a difference file damaged; a state loaded over another disk.
+reads them; disks of sectors the drive does not serve in each header
+version; a difference file damaged; a state loaded over another disk.
 No run goes on in silence: each is refused, or its read errors are said
 once, with the file at fault and the fault named.
 
@@ -63,6 +64,27 @@ def uncompressed_image(disk, geometry='CYLS:%d,HEADS:1,SECS:8,BPS:512' % CYLINDE
     image += disk + bytes(hunks * HUNK - len(disk))
     image += metadata_entry(b'GDDD', geometry)
     return bytes(image)
+
+
+def versioned_image(disk, version, unit, geometry):
+    """an uncompressed image of header version 3, 4 or 5 whose sectors are
+    `unit` bytes: version 5 says so in its header, 3 and 4 by the geometry"""
+    if version == 5:
+        image = bytearray(uncompressed_image(disk, geometry))
+        image[60:64] = be(unit, 4)
+        return bytes(image)
+    hunks = (len(disk) + HUNK - 1) // HUNK
+    header_bytes = 120 if version == 3 else 108
+    first = (header_bytes + 16 * hunks + HUNK - 1) // HUNK * HUNK
+    meta = first + hunks * HUNK
+    data = disk + bytes(hunks * HUNK - len(disk))
+    header = b'VComprHD' + be(header_bytes, 4) + be(version, 4) + be(0, 4) + be(0, 4) + be(hunks, 4) + be(len(disk), 8) + be(meta, 8)
+    header += (bytes(32) + be(HUNK, 4) + bytes(40)) if version == 3 else (be(HUNK, 4) + bytes(60))
+    # each hunk stored whole, with its CRC-32
+    entries = b''.join(be(first + n * HUNK, 8) + be(zlib.crc32(data[n * HUNK:(n + 1) * HUNK]), 4) + be(HUNK & 0xffff, 2) +
+                       bytes([HUNK >> 16, 2]) for n in range(hunks))
+    image = header + entries
+    return image + bytes(first - len(image)) + data + metadata_entry(b'GDDD', geometry)
 
 
 def meta_offset(image):
@@ -207,6 +229,7 @@ def check_refused(disk):
         # a geometry the difference file only copied is the image's fault
         check(len(line) == 1 and DISK in line[0] and re.search(fault, line[0]) and '.dif' not in line[0],
               '%s: the image and "%s" not named in one line: %s' % (case, fault, text[-800:]))
+        check(not os.path.exists(os.path.join(disk.work, 'diff', 'jdreddc.dif')), '%s: the refused start left its difference file' % case)
 
 
 # what is no file, each made at a path, and the fault it is said as when it
@@ -223,6 +246,44 @@ def remove_object(path):
         os.rmdir(path)
     elif os.path.lexists(path):
         os.remove(path)
+
+
+def check_sector_sizes(disk):
+    """disks whose sectors are not the drive's 512 bytes, in each header
+    version, as the set's disk and with -hard: each refused with the image
+    and its sector size, and no difference file left behind; a good disk
+    then put in the refused one's place starts over the folder it left"""
+    diff = os.path.join(disk.work, 'diff', 'jdreddc.dif')
+    for version in (3, 4, 5):
+        for unit in (1, 256, 1024, 4096):
+            geometry = 'CYLS:%d,HEADS:1,SECS:%d,BPS:%d' % (CYLINDERS, 4096 // unit, unit)
+            disk.place(versioned_image(disk.data, version, unit, geometry))
+            result, _ = disk.run()
+            text = result.stdout + result.stderr
+            line = [line for line in text.splitlines() if 'CHD ERROR' in line]
+            check(result.returncode == 2 and len(line) == 1 and disk.path in line[0] and
+                  ('gives %d-byte sectors, and the drive serves 512-byte sectors only' % unit) in line[0],
+                  'v%d, %d-byte sectors: exit code %d, not refused with the image and the size: %s' % (version, unit, result.returncode, text[-800:]))
+            check(not os.path.exists(diff), 'v%d, %d-byte sectors: the refused start left %s' % (version, unit, diff))
+    # the example of the fault: a v5 image of 2048-byte sectors as -hard, over the set's good disk
+    hard = os.path.join(disk.work, 'sectors.chd')
+    with open(hard, 'wb') as f:
+        f.write(versioned_image(disk.data, 5, 2048, 'CYLS:16,HEADS:1,SECS:8,BPS:2048')[:])
+    disk.place(disk.compressed)
+    result, _ = disk.run(flags=('-hard', hard))
+    text = result.stdout + result.stderr
+    line = [line for line in text.splitlines() if 'load' in line and 'failed' in line]
+    check(result.returncode == 4 and len(line) == 1 and hard in line[0] and 'gives 2048-byte sectors' in line[0],
+          '-hard of 2048-byte sectors: exit code %d, not refused with the file and the size: %s' % (result.returncode, text[-800:]))
+    # refused with no geometry entry, then the good disk by that name, the folder as the refusal left it
+    disk.place(disk.uncompressed[:meta_offset(disk.uncompressed)])
+    result, _ = disk.run()
+    with open(disk.path, 'wb') as f:
+        f.write(disk.compressed)
+    again, data = disk.run('read')
+    text = again.stdout + again.stderr
+    check(result.returncode == 2 and data is not None and disk.sectors(data) == (READ_SECTORS, disk.want),
+          'a good disk after a refused one of its name: exit codes %d and %d: %s' % (result.returncode, again.returncode, text[-800:]))
 
 
 def check_host_objects(disk):
@@ -490,6 +551,7 @@ def main(argv):
             if check(data is not None, '%s: exit code %d: %s' % (name, result.returncode, (result.stdout + result.stderr)[-800:])):
                 check(disk.sectors(data) == (READ_SECTORS, disk.want), '%s: sectors read and their CRC-32 %s' % (name, disk.sectors(data)))
         check_refused(disk)
+        check_sector_sizes(disk)
         check_host_objects(disk)
         check_damaged_archive(disk)
         check_rom_files(disk)
