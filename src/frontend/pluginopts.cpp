@@ -5,6 +5,7 @@
 
 #include "corefile.h"
 #include "options.h"
+#include "textline.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -147,8 +148,8 @@ void plugin_options::scan_folder(const std::string &path, bool recursive, std::s
 bool plugin_options::load_plugin(const std::string &path)
 {
 	// a FIFO would keep the start waiting for a writer that never comes
-	std::string text;
-	if (!osd_file::read_whole(path, text, 0, PLUGIN_JSON_BYTES_MAX))
+	std::string bytes;
+	if (!osd_file::read_whole(path, bytes, 0, PLUGIN_JSON_BYTES_MAX))
 	{
 		if (errno == EFBIG)
 			osd_printf_error("Bad plugin definition file %s: it is larger than %u bytes and is not read\n", path, unsigned(PLUGIN_JSON_BYTES_MAX));
@@ -159,6 +160,13 @@ bool plugin_options::load_plugin(const std::string &path)
 		return false;
 	}
 
+	// the shapes of text every other reader takes, and LF alone ending a comment
+	std::string text;
+	const auto said = [&path] (unsigned line, const std::string &what) { osd_printf_error("Bad plugin definition file %s: line %u %s\n", path, line, what); };
+	if (!util::text_as_lf_lines(bytes, said, PLUGIN_JSON_BYTES_MAX, text))
+		return false;
+	bytes = std::string();
+
 	if (nested_too_deep(text))
 	{
 		osd_printf_error("Unable to parse plugin definition file %s. Errors returned:\nValues are nested deeper than %d levels.\n", path, MAX_NESTING);
@@ -168,8 +176,9 @@ bool plugin_options::load_plugin(const std::string &path)
 	document.Parse(text.data(), text.size());
 	if (document.HasParseError())
 	{
-		osd_printf_error("Unable to parse plugin definition file %s. Errors returned:\n%s\n",
-				path, rapidjson::GetParseError_En(document.GetParseError()));
+		const util::text_place place = util::place_in_text(text, document.GetErrorOffset());
+		osd_printf_error("Unable to parse plugin definition file %s. Errors returned:\nline %u, column %u: %s\n",
+				path, place.line, place.column, rapidjson::GetParseError_En(document.GetParseError()));
 		return false;
 	}
 

@@ -17,6 +17,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -76,10 +77,10 @@ TEST(PluginDescriptions, bad_files_are_reported_and_skipped)
 		{ "{plugin: {name: \"n\", type: \"t\"}}", "", "Bad plugin definition file %s: no \"description\" string\n" },
 		{ "{plugin: {name: \"n\", description: \"d\"}}", "", "Bad plugin definition file %s: no \"type\" string\n" },
 		{ "{plugin: {name: \"n\", description: \"d\", type: \"t\"}}", "{}",
-				"Unable to parse plugin definition file %s. Errors returned:\nThe document root must not be followed by other values.\n" },
+				"Unable to parse plugin definition file %s. Errors returned:\nline 8, column 1: The document root must not be followed by other values.\n" },
 		// brackets in strings do not count towards the depth
 		{ "{plugin: {name: \"n\", description: (\"[\" * 200), type: \"t\"}}", "[[[[[",
-				"Unable to parse plugin definition file %s. Errors returned:\nThe document root must not be followed by other values.\n" },
+				"Unable to parse plugin definition file %s. Errors returned:\nline 8, column 1: The document root must not be followed by other values.\n" },
 		{ "{plugin: ([range(100)] | reduce .[] as $i (1; [.]))}", "",
 				"Unable to parse plugin definition file %s. Errors returned:\nValues are nested deeper than 100 levels.\n" },
 	};
@@ -94,6 +95,39 @@ TEST(PluginDescriptions, bad_files_are_reported_and_skipped)
 		EXPECT_TRUE(plugins.plugins().empty());
 		EXPECT_EQ(util::string_format(c.message, folder / "plugin.json"), capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 	}
+}
+
+// the shapes of text every reader takes, and a parse error's place in the file
+TEST(PluginDescriptions, every_shape_of_text_is_read_and_errors_say_where)
+{
+	const std::string json = "{\"plugin\": {\"name\": \"p\",\n\"description\": \"d\",\n\"type\": \"t\"}}\n";
+	std::string utf16le, utf32be;
+	for (const char16_t unit : u"\ufeff" + std::u16string(json.begin(), json.end()))
+	{
+		utf16le += { char(unit & 0xff), char(unit >> 8) };
+		utf32be += { '\0', '\0', char(unit >> 8), char(unit & 0xff) };
+	}
+	std::string cr = json;
+	std::replace(cr.begin(), cr.end(), '\n', '\r');
+	vexo_test::temp_dir folder("plugshape");
+	for (const std::string &text : { "\xef\xbb\xbf" + json, utf16le, utf32be, cr })
+	{
+		folder.write("plugin.json", text);
+		plugin_options plugins;
+		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+		EXPECT_TRUE(plugins.load_plugin(folder / "plugin.json")) << capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+	}
+
+	// the colon missing on line 3 is found at its eighth character, the ninth byte
+	std::string bad;
+	for (const char16_t unit : std::u16string(u"\ufeff{\"plugin\": {\"name\": \"p\",\r\n\"description\": \"d\",\r\n\"t\u00e9pe\" \"t\"}}"))
+		bad += { char(unit & 0xff), char(unit >> 8) };
+	folder.write("plugin.json", bad);
+	plugin_options plugins;
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+	EXPECT_FALSE(plugins.load_plugin(folder / "plugin.json"));
+	EXPECT_EQ(util::string_format("Unable to parse plugin definition file %s. Errors returned:\nline 3, column 8: Missing a colon after a name of object member.\n",
+			folder / "plugin.json"), capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 }
 
 // refused by its size, before anything is read: the file is sparse

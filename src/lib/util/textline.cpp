@@ -302,4 +302,37 @@ bool text_line_reader::next(std::string &line)
 	}
 }
 
+
+bool text_as_lf_lines(std::string_view bytes, text_line_reader::problem_sink sink, std::size_t limit, std::string &text)
+{
+	text.clear();
+	if (bytes.empty())
+		return true;
+	core_file::ptr file;
+	if (core_file::open_ram(bytes.data(), bytes.size(), OPEN_FLAG_READ, file) != osd_file::error::NONE)
+		return false;
+	text_line_reader reader(*file, std::move(sink), limit);
+	reader.keep_refused_lines(true);
+	std::string line;
+	while (reader.next(line))
+		text.append(line).push_back('\n');
+	return !reader.read_error();
+}
+
+
+text_place place_in_text(std::string_view text, std::size_t offset) noexcept
+{
+	// past the end is the end of the last line, whose LF the file may lack
+	offset = std::min(offset, text.ends_with('\n') ? text.size() - 1 : text.size());
+	text_place place{ 1, 1 };
+	for (std::size_t i = 0; i < offset; ++i)
+	{
+		if (text[i] == '\n')
+			place = { place.line + 1, 1 };
+		else if ((u8(text[i]) & 0xc0) != 0x80)
+			++place.column;
+	}
+	return place;
+}
+
 } // namespace util

@@ -90,6 +90,17 @@ private:
 	std::size_t m_block_pos = 0;
 };
 
+// Text read whole in any shape the line reader takes, as its lines each
+// ended by one LF, for parsers that know only LF (a comment to the end of the
+// line); a line passed over is said and kept empty, so that a place found in
+// the text is its place in the file. False after a read error, which is said.
+bool text_as_lf_lines(std::string_view bytes, text_line_reader::problem_sink sink, std::size_t limit, std::string &text);
+
+// The line and the column, both counted from 1 and the column in characters,
+// of a byte offset into text of LF lines.
+struct text_place { unsigned line; unsigned column; };
+text_place place_in_text(std::string_view text, std::size_t offset) noexcept;
+
 } // namespace util
 
 #endif // VEXO_LIB_UTIL_TEXTLINE_H

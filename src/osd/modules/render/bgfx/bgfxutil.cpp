@@ -1,6 +1,7 @@
 #include "bgfxutil.h"
 
 #include "strformat.h"
+#include "textline.h"
 
 #include <rapidjson/error/en.h>
 
@@ -243,13 +244,26 @@ const char *repeated_key(const rapidjson::Value &root)
 
 } // anonymous namespace
 
-std::string bgfx_util::parse_json(rapidjson::Document &document, const char *text, std::size_t size)
+std::string bgfx_util::parse_json(rapidjson::Document &document, const char *bytes, std::size_t size)
 {
-	if (json_depth(text, size, JSON_MAX_DEPTH) > JSON_MAX_DEPTH)
+	// the shapes of text every reader takes; a comment ends at any line end
+	std::string text;
+	std::string refused;
+	const auto said = [&refused] (unsigned line, const std::string &what)
+	{
+		if (refused.empty())
+			refused = util::string_format("line %u %s", line, what);
+	};
+	if (!util::text_as_lf_lines(std::string_view(bytes, size), said, JSON_BYTES_MAX, text) || !refused.empty())
+		return refused.empty() ? std::string("the text cannot be read") : refused;
+	if (json_depth(text.c_str(), text.size(), JSON_MAX_DEPTH) > JSON_MAX_DEPTH)
 		return util::string_format("arrays and objects nested more than %u deep", unsigned(JSON_MAX_DEPTH));
-	document.Parse<rapidjson::kParseCommentsFlag | rapidjson::kParseIterativeFlag>(text, size);
+	document.Parse<rapidjson::kParseCommentsFlag | rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
 	if (document.HasParseError())
-		return rapidjson::GetParseError_En(document.GetParseError());
+	{
+		const util::text_place place = util::place_in_text(text, document.GetErrorOffset());
+		return util::string_format("line %u, column %u: %s", place.line, place.column, rapidjson::GetParseError_En(document.GetParseError()));
+	}
 	if (const char *const key = repeated_key(document))
 		return util::string_format("key '%s' given twice in one object", key);
 	return std::string();

@@ -36,8 +36,9 @@ public:
 	static constexpr std::size_t JSON_MAX_DEPTH = 64;
 	// and are a few kilobytes: a larger one is refused unread
 	static constexpr std::size_t JSON_BYTES_MAX = 4 << 20;
-	// the text (comments allowed) into the document; an empty string, or
-	// why the file is refused: too deep, a syntax error, a key given twice
+	// the file's bytes (comments allowed) into the document; an empty
+	// string, or why the file is refused: a line holding a NUL, too deep, a
+	// syntax error with its line and column, a key given twice
 	static std::string parse_json(rapidjson::Document &document, const char *text, std::size_t size);
 };
 

@@ -707,8 +707,26 @@ TEST_F(BgfxChainLoading, Warnings)
 	const std::string root = m_dir.path() + "/chains/";
 	m_dir.write("chains/sub/x.json", "{ \"name\": ");
 	chain_manager &chains = manager("x");
-	EXPECT_EQ("Unable to parse chain " + root + "/sub/x.json. Errors returned:\nInvalid value.\n", warnings_of([&] { frame(chains, screens(1, TEXFORMAT_ARGB32)); }));
+	EXPECT_EQ("Unable to parse chain " + root + "/sub/x.json. Errors returned:\nline 1, column 11: Invalid value.\n", warnings_of([&] { frame(chains, screens(1, TEXFORMAT_ARGB32)); }));
 	EXPECT_EQ(nullptr, chains.screen_chain(0));
+
+	// CR ends a comment as LF does, and the error names its place in the file
+	m_dir.write("chains/sub/x.json", "{\r// the name\r\"name\": \"n\",\r\"author\": \"a\"\r  \"passes\": []\r}\r");
+	chain_manager &cr = manager("x");
+	EXPECT_EQ("Unable to parse chain " + root + "/sub/x.json. Errors returned:\nline 5, column 3: Missing a comma or '}' after an object member.\n",
+			warnings_of([&] { frame(cr, screens(1, TEXFORMAT_ARGB32)); }));
+
+	// UTF-16 with its mark reads as its text
+	std::string wide = "\xff\xfe";
+	for (const char c : std::string("{ /* a comment */\r\n\"name\": \"n\" } // and one more"))
+		wide += { c, '\0' };
+	m_dir.write("chains/sub/x.json", wide);
+	chain_manager &utf16 = manager("x");
+	{
+		osd_output_capture capture;
+		frame(utf16, screens(1, TEXFORMAT_ARGB32));
+		EXPECT_EQ("Error: /sub/x.json: Must have string value 'author'\n\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+	}
 
 	m_dir.write("chains/sub/x.json", "{ /* a comment */ \"name\": \"n\" } // and one more");
 	chain_manager &unreadable = manager("x");

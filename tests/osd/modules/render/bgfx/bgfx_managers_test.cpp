@@ -272,7 +272,7 @@ TEST_F(BgfxManagersOnCalls, EffectsByRequestedName)
 	const std::string folder = dir.path() + "/";
 	EXPECT_EQ("Unable to open effect file " + folder + "effects/none.json\n"
 		"Unable to open effect file " + folder + "effects/big.json: it is larger than 4194304 bytes\n"
-		"Unable to parse effect " + folder + "effects/bad.json. Errors returned:\nInvalid value.\n"
+		"Unable to parse effect " + folder + "effects/bad.json. Errors returned:\nline 1, column 12: Invalid value.\n"
 		"Unable to parse effect " + folder + "effects/deep.json. Errors returned:\narrays and objects nested more than 64 deep\n"
 		"Unable to load shader " + folder + "shaders/glsl/vs_x.bin\nUnable to load effect " + folder + "effects/nofrag.json\n"
 		"Unable to load shader " + folder + "shaders/glsl/vs_x.bin\nUnable to load effect " + folder + "effects/nofrag.json\n", out);
