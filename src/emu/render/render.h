@@ -15,6 +15,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -752,6 +753,8 @@ public:
 
 	render_target *ui_target() const { return m_ui_target; }
 	void set_ui_target(render_target &target) { m_ui_target = &target; }
+	// what loading layouts said: every target loads the same files, said once a run
+	std::set<std::string> &layout_problems_said() { return m_layout_problems_said; }
 	render_container &ui_container() const { return *m_ui_container; }
 	// height over width of what the container draws on, clamped for the UI
 	float ui_aspect(render_container *rc = nullptr);
@@ -798,6 +801,7 @@ private:
 	std::vector<std::unique_ptr<render_container> > m_screen_containers;
 	std::vector<std::unique_ptr<render_container> > m_other_containers;  // allocated without a screen
 	std::vector<std::unique_ptr<render_font> > m_fonts;
+	std::set<std::string> m_layout_problems_said;
 	render_font *m_layout_font = nullptr;
 	bool m_exit_registered = false;
 };

@@ -27,7 +27,9 @@
 #include <climits>
 #include <memory>
 #include <numeric>
+#include <set>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace emu::render::detail {
@@ -261,8 +263,33 @@ util::xml::file::ptr make_screen_views(const std::vector<screen_aspect_info> &sc
 //  LOADING
 //**************************************************************************
 
+namespace {
+
+// Passes on each problem of loading layouts that the run has not said yet.
+class layout_problems_once : public osd_output
+{
+public:
+	explicit layout_problems_once(std::set<std::string> &said) : m_said(said) { osd_output::push(this); }
+	~layout_problems_once() { osd_output::pop(this); }
+
+	void output_callback(osd_output_channel channel, const util::detail::format_argument_pack<std::ostream> &args) override
+	{
+		// what other threads say meanwhile is none of the layouts'
+		if (((channel != OSD_OUTPUT_CHANNEL_ERROR) && (channel != OSD_OUTPUT_CHANNEL_WARNING)) || (std::this_thread::get_id() != m_thread)
+				|| m_said.insert(util::string_format(args)).second)
+			pass_down(channel, args);
+	}
+
+private:
+	std::set<std::string> &m_said;
+	std::thread::id const m_thread = std::this_thread::get_id();
+};
+
+} // anonymous namespace
+
 void render_target::load_layout_files(const internal_layout *layoutfile, bool singlefile)
 {
+	layout_problems_once const once(m_manager.layout_problems_said());
 	const char *const system_dir = m_manager.machine().system().name;
 	bool const have_artwork = layoutfile && load_layout_file(system_dir, *layoutfile);
 	if (!singlefile)
@@ -271,6 +298,7 @@ void render_target::load_layout_files(const internal_layout *layoutfile, bool si
 
 void render_target::load_layout_files(const util::xml::data_node &rootnode, bool singlefile)
 {
+	layout_problems_once const once(m_manager.layout_problems_said());
 	const char *const system_dir = m_manager.machine().system().name;
 	bool const have_artwork = load_layout_file(m_manager.machine().config().root_device(), system_dir, rootnode);
 	if (!singlefile)

@@ -191,6 +191,7 @@ bool text_line_reader::next(std::string &line)
 {
 	if (!m_detected)
 		detect_encoding();
+	m_refused = false;
 	for (;;)
 	{
 		line.clear();
@@ -297,6 +298,7 @@ bool text_line_reader::next(std::string &line)
 		if (m_keep_refused)
 		{
 			line.clear();
+			m_refused = true;
 			return true;
 		}
 	}

@@ -39,6 +39,8 @@ public:
 	// For files of records of so many lines: a line passed over comes back
 	// empty, still said, so that the lines after it keep their places.
 	void keep_refused_lines(bool keep) noexcept { m_keep_refused = keep; }
+	// whether the line last returned is such a line, passed over
+	bool refused() const noexcept { return m_refused; }
 
 	// The rest of the file decoded as lines are, line ends and NULs kept, for
 	// a reader of whole texts; false after a read error, which is said.
@@ -82,6 +84,7 @@ private:
 	bool m_error_said = false;
 	bool m_line_ended = false;
 	bool m_keep_refused = false;
+	bool m_refused = false;
 	int m_read_errno = 0;
 	unsigned m_line = 0;
 	u64 m_offset = 0;
