@@ -18,7 +18,8 @@
 # The recorders and the debugger's commands take a device as the user's
 # choice: into one that takes nothing their failure is said, and it stays.
 # An input recording or timecode file that cannot be made ends the start,
-# so its folder has a run of its own.
+# so its folder has a run of its own; a start that fails for want of ROMs
+# keeps the older recording, timecode file, movies and WAV.
 #   writer_failure_runs.sh PROGRAM TEST_BIOS LSAN_SUPPRESSIONS
 set -u
 vexo=$(realpath "$1") bios=$(realpath "$2") supp=$(realpath "$3")
@@ -105,7 +106,7 @@ expect full 0 \
   "Could not write WAV file snd/w.wav: File too large" \
   "Error creating AVI: write error: snap/mv/a.avi: File too large" \
   "Could not write movie file snap/mv/m.mng: File too large" \
-  "Could not write input recording rec/r.inp: File too large; the recording is removed" \
+  "Could not write input recording rec/r.inp: File too large; the older file is kept" \
   "Could not write input timecode file rec/r.inp.timecode: File too large" \
   "console: Error writing file 'dbg/s.bin': File too large" \
   "console: Error writing file 'dbg/d.txt': File too large" \
@@ -208,6 +209,17 @@ expect folder-rec 3 "Fatal error: Could not create input timecode file rec/r.inp
 [ "$(cat folder-rec/rec/r.inp)" = older ] || fail "folder-rec: rec/r.inp is not the older file"
 [ -d folder-rec/rec/r.inp.timecode ] || fail "folder-rec: the folder in the way is gone"
 ls folder-rec/rec | grep -q '\.tmp$' && fail "folder-rec: temporary files left: $(ls folder-rec/rec)"
+
+# a start that fails (no ROMs) records nothing: every older file stays whole
+prepare nostart
+mkdir -p nostart/noroms
+for f in snd/w.wav snap/mv/a.avi snap/mv/m.mng rec/r.inp rec/r.inp.timecode; do echo older > "nostart/$f"; done
+(cd nostart && timeout -k 10 60 "$vexo" coh1002m -rompath noroms -sound none -video none "${recorders[@]}" > out.txt 2>&1; echo $? > status)
+expect nostart 2 "Fatal error: Required files are missing, the machine cannot be run."
+for f in snd/w.wav snap/mv/a.avi snap/mv/m.mng rec/r.inp rec/r.inp.timecode; do
+  [ "$(cat "nostart/$f")" = older ] || fail "nostart: $f is not the older file: $(head -c 60 "nostart/$f" | od -c | head -n 2)"
+done
+ls nostart/snap/mv nostart/snd nostart/rec | grep -q '\.tmp$' && fail "nostart: temporary files left: $(ls -R nostart)"
 
 # folders not there yet are made, and every file written whole
 prepare missing

@@ -296,6 +296,7 @@ private:
 	void record_frame(const attotime &curtime);
 	void playback_port(ioport_port &port);
 	void record_port(ioport_port &port);
+	void record_write_frame(const attotime &curtime);
 	void playback_end(const char *message);
 	void record_end(const char *message);
 	void timecode_end(const char *message);
@@ -316,6 +317,8 @@ private:
 	std::unique_ptr<replacing_file> m_timecode_file;
 	u64 m_playback_accumulated_speed = 0;
 	u32 m_playback_accumulated_frames = 0;
+	// frames written whole: a recording of none, a start that failed, keeps the older file
+	u64 m_record_frames = 0;
 	int m_timecode_count = 0;
 	attotime m_timecode_last_time;
 };

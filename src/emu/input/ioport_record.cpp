@@ -24,6 +24,8 @@
 #include <ctime>
 #include <limits>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr std::size_t INP_HEADER_SIZE = 64;
@@ -143,6 +145,16 @@ bool write_frame_record(emu_file &file, const ioport_list &ports, const attotime
 		}
 	}
 	return chunk.flush();
+}
+
+// what is left of a recording that was not stored
+std::string kept_text(const replacing_file &file)
+{
+	// a device the user named keeps what it was given
+	if (file.in_place())
+		return "the file, which this run did not make, keeps what was written";
+	struct stat info;
+	return (::lstat(file.target().c_str(), &info) == 0) ? "the older file is kept" : "nothing is recorded";
 }
 
 // a file of the input folder as its messages name it
@@ -369,8 +381,8 @@ void ioport_manager::playback_end(const char *message)
 void ioport_manager::record_frame(const attotime &curtime)
 {
 	// the frame's record is written once its last port is sampled; without ports, now
-	if (m_record_file && m_portlist.empty() && !write_frame_record(m_record_file->file(), m_portlist, curtime, m_machine.video().speed_percent()))
-		record_end("Out of space");
+	if (m_record_file && m_portlist.empty())
+		record_write_frame(curtime);
 
 	if (m_timecode_file && m_machine.video().timecode().get_timecode_write())
 		timecode_mark(curtime);
@@ -440,7 +452,14 @@ void ioport_manager::record_port(ioport_port &port)
 	// the frame is complete, and time stands still within it
 	if (!m_record_file || (&port != m_portlist.rbegin()->second.get()))
 		return;
-	if (!write_frame_record(m_record_file->file(), m_portlist, m_machine.time(), m_machine.video().speed_percent()))
+	record_write_frame(m_machine.time());
+}
+
+void ioport_manager::record_write_frame(const attotime &curtime)
+{
+	if (write_frame_record(m_record_file->file(), m_portlist, curtime, m_machine.video().speed_percent()))
+		++m_record_frames;
+	else
 		record_end("Out of space");
 }
 
@@ -448,6 +467,17 @@ void ioport_manager::record_end(const char *message)
 {
 	if (!m_record_file)
 		return;
+	// A start that fails, or a run that ends before its first frame, has
+	// recorded nothing: the older recording is kept, and only a write that
+	// failed is said.
+	if (!message && !m_record_frames)
+	{
+		m_record_file->discard();
+		if (!m_record_file->error().empty())
+			osd_printf_error("Could not write input recording %s: %s; %s\n", m_record_file->target(), m_record_file->reason(), kept_text(*m_record_file));
+		m_record_file.reset();
+		return;
+	}
 	// Ending the compression finishes the zlib stream and says whether any
 	// write failed. A stream that could not be written to its end cannot be
 	// read back past where it broke off: the file goes, the reason is said.
@@ -459,10 +489,7 @@ void ioport_manager::record_end(const char *message)
 	if (message || !ended || !m_record_file->commit())
 	{
 		m_record_file->discard();
-		std::string const why = m_record_file->reason_or(reason);
-		// a device the user named keeps what it was given; the older file is kept
-		osd_printf_error("Could not write input recording %s: %s; %s\n", m_record_file->target(), why,
-				m_record_file->in_place() ? "the file, which this run did not make, keeps what was written" : "the recording is removed");
+		osd_printf_error("Could not write input recording %s: %s; %s\n", m_record_file->target(), m_record_file->reason_or(reason), kept_text(*m_record_file));
 	}
 	m_record_file.reset();
 	if (message)
@@ -474,7 +501,10 @@ void ioport_manager::timecode_end(const char *message)
 	(void)message;
 	if (!m_timecode_file)
 		return;
-	if (!m_timecode_file->commit())
+	// the marks of a recording that has no frame belong to none
+	if (!m_record_frames)
+		m_timecode_file->discard();
+	if (!m_timecode_file->error().empty() || (m_record_frames && !m_timecode_file->commit()))
 	{
 		m_timecode_file->discard();
 		osd_printf_error("Could not write input timecode file %s: %s\n", m_timecode_file->target(), m_timecode_file->reason_or(EIO));

@@ -110,7 +110,7 @@ if unshare -m true 2>/dev/null; then
     status_is "full_$writer" 0
     case $writer in
       avi|mng) says "full_$writer" "Could not write movie file $work/full/$writer/out.$writer" ;;
-      inp) says "full_$writer" "Could not write input recording $work/full/$writer/out.inp: No space left on device; the recording is removed" ;;
+      inp) says "full_$writer" "Could not write input recording $work/full/$writer/out.inp: No space left on device; nothing is recorded" ;;
       final) says "full_$writer" "No space left on device" ;;
       big) says "full_$writer" "at 1024x1024 takes" && says "full_$writer" "MB a minute, more than the" ;;
     esac
