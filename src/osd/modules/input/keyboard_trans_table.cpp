@@ -176,5 +176,7 @@ void keyboard_trans_table::remap(unsigned index, SDL_Scancode scancode, std::str
 	VEXO_ASSERT(m_owned && (index < m_count), "only a table's own rows are remapped");
 	key_trans_entry &row = m_owned[index];
 	row.sdl_scancode = scancode;
-	row.ui_name = m_names.emplace_back(ui_name).c_str();
+	if (!m_names)
+		m_names = std::make_unique<std::string[]>(m_count);
+	row.ui_name = m_names[index].assign(ui_name).c_str();
 }

@@ -7,7 +7,6 @@
 #include <SDL2/SDL_scancode.h>
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,7 +46,8 @@ private:
 	std::unique_ptr<key_trans_entry[]> m_owned;
 	const key_trans_entry *m_rows;
 	unsigned m_count;
-	std::deque<std::string> m_names;
+	// one name a row, however often the row is remapped
+	std::unique_ptr<std::string[]> m_names;
 };
 
 #endif // VEXO_OSD_MODULES_INPUT_KEYBOARD_TRANS_TABLE_H

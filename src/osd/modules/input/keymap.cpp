@@ -156,7 +156,8 @@ std::unique_ptr<keyboard_trans_table> read_keymap(util::core_file &file, const s
 		const int this_line = int(reader.line_number());
 		if ((line[0] == '#') || (line[0] == '\0'))
 			continue;
-		if (!std::strncmp(line, "[SDL2]", 6))
+		// a page break or a blank before it still opens the section
+		if (!std::strncmp(line + std::strspn(line, " \t\f\v"), "[SDL2]", 6))
 		{
 			in_section = true;
 			continue;
@@ -191,6 +192,8 @@ std::unique_ptr<keyboard_trans_table> read_keymap(util::core_file &file, const s
 	}
 	if (reader.unsaid())
 		osd_printf_error("Keymap: %u more bad lines of %s not shown\n", reader.unsaid(), path);
+	if (!in_section)
+		osd_printf_warning("Keymap: %s has no [SDL2] line, so nothing is mapped\n", path);
 	osd_printf_verbose("Keymap: Processed %u lines\n", reader.line_number());
 	return table;
 }
