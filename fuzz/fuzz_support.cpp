@@ -181,6 +181,10 @@ void exercise_archive(util::archive_file &archive)
 			continue;
 
 		const u64 length = archive.current_uncompressed_length();
+		// an entry its records refuse is one decompress refuses too
+		const bool refused = !archive.current_fault().empty();
+		if (!archive.current_length_possible() && !refused)
+			__builtin_trap();
 		if (!archive.current_length_possible())
 		{
 			// a length the data could not hold is refused before a byte is written

@@ -357,7 +357,9 @@ media_auditor::summary media_auditor::summarize(const char *name, std::ostream *
 		case record_detail::DETAIL_NOT_FOUND:
 			if (output)
 			{
-				if (record.shared_device())
+				if (!record.fault().empty())
+					util::stream_format(*output, "UNREADABLE: %s\n", record.fault());
+				else if (record.shared_device())
 					util::stream_format(*output, "NOT FOUND (%s)\n", record.shared_device()->shortname());
 				else
 					util::stream_format(*output, "NOT FOUND\n");
@@ -405,10 +407,13 @@ media_auditor::audit_record &media_auditor::audit_one_rom(const std::vector<std:
 	u32 crc = 0;
 	const bool has_crc = record.expected_hashes().crc(crc);
 	osd_file::error error = has_crc ? file.open(rom->name(), crc) : file.open(rom->name());
-	// a folder of the ROM's name is none, as the loader says it: the search
-	// goes on past it, into the set's archive first
-	while ((error == osd_file::error::NONE) && !file.in_archive() && !special_file_kind(file.fullpath()).empty())
+	// a folder of the ROM's name, or an empty file, is none, as the loader
+	// says it: the search goes on past it, into the set's archive first
+	while ((error == osd_file::error::NONE) && ((!file.in_archive() && !special_file_kind(file.fullpath()).empty()) || !file.size()))
 		error = file.open_past_plain();
+	// a member the run could not read: missing, and why
+	if (error != osd_file::error::NONE)
+		record.set_fault(file.member_fault().empty() ? std::string() : file.fullpath() + ": " + file.member_fault());
 	// A file of its own is read whole for its CRC anyway, so its SHA-1 is
 	// checked too where the records give one: a CRC alone is easily matched.
 	const bool plain = error == osd_file::error::NONE;

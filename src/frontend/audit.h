@@ -78,10 +78,13 @@ public:
 		const util::hash_collection &expected_hashes() const { return m_expected_hashes; }
 		const util::hash_collection &actual_hashes() const { return m_actual_hashes; }
 		device_t *shared_device() const { return m_shared_device; }
+		// why a medium that is there cannot be read; empty for one not there
+		const std::string &fault() const { return m_fault; }
 
 		void set_status(record_status status, record_detail detail) { m_status = status; m_detail = detail; }
 		void set_actual(const util::hash_collection &hashes, u64 length = 0) { m_actual_hashes = hashes; m_actual_length = length; }
 		void set_shared_device(device_t *device) { m_shared_device = device; }
+		void set_fault(std::string &&fault) { m_fault = std::move(fault); }
 
 	private:
 		media_type m_type;
@@ -93,6 +96,7 @@ public:
 		util::hash_collection m_expected_hashes;
 		util::hash_collection m_actual_hashes;
 		device_t *m_shared_device = nullptr;
+		std::string m_fault;
 	};
 
 	explicit media_auditor(const driver_enumerator &enumerator);

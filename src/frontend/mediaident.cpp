@@ -148,18 +148,21 @@ void media_identifier::collect_files(std::vector<file_info> &info, const std::st
 					osd_printf_error("%s: file too large to decompress into memory\n", name);
 					continue;
 				}
+				// what the records say cannot be read sizes no buffer, and is said with its reason
+				const std::string fault = archive->current_fault();
+				if (!fault.empty())
+				{
+					osd_printf_error("%s: error decompressing file: %s %s\n", name, archive->current_name(), fault);
+					continue;
+				}
 				bool good = false;
 				try
 				{
-					// a length the entry's data could not hold sizes no buffer
-					if (archive->current_length_possible())
+					data.resize(std::size_t(length));
+					if (archive->decompress(data.data(), u32(length)) == util::archive_file::error::NONE)
 					{
-						data.resize(std::size_t(length));
-						if (archive->decompress(data.data(), u32(length)) == util::archive_file::error::NONE)
-						{
-							digest_data(info, std::string(name), data.data(), length);
-							good = true;
-						}
+						digest_data(info, std::string(name), data.data(), length);
+						good = true;
 					}
 				}
 				catch (...)

@@ -219,6 +219,7 @@ osd_file::error emu_file::open_next()
 	// a pending archive entry goes too, as on close
 	if (is_open())
 		close();
+	m_member_fault.clear();
 
 	bool const read_only = (m_openflags & (OPEN_FLAG_READ | OPEN_FLAG_WRITE)) == OPEN_FLAG_READ;
 	osd_file::error result = osd_file::error::NOT_FOUND;
@@ -266,8 +267,10 @@ osd_file::error emu_file::open_next()
 
 		if (read_only)
 		{
+			// a member found but unreadable is that file, said as such: a
+			// later candidate, another set's file, never stands in for it
 			result = attempt_zipped();
-			if (result == osd_file::error::NONE)
+			if (result != osd_file::error::NOT_FOUND)
 				return result;
 		}
 	}
@@ -291,8 +294,9 @@ osd_file::error emu_file::open_past_plain()
 	std::string candidate = std::move(m_fullpath);
 	close();
 	m_fullpath = std::move(candidate);
+	m_member_fault.clear();
 	osd_file::error const result = attempt_zipped();
-	if (result == osd_file::error::NONE)
+	if (result != osd_file::error::NOT_FOUND)
 		return result;
 	return open_next();
 }
@@ -500,6 +504,17 @@ osd_file::error emu_file::attempt_zipped()
 			if (header < 0)
 				continue;
 
+			// what the records say cannot be read is refused before any
+			// buffer is sized by them, also where nothing is read yet
+			std::string fault = archive->current_fault();
+			if (fault.empty() && (archive->current_uncompressed_length() > ARCHIVE_ENTRY_LENGTH_MAX))
+				fault = util::string_format("declares %u bytes, more than one file can be read into", archive->current_uncompressed_length());
+			if (!fault.empty())
+			{
+				m_member_fault = archive->current_name() + " " + fault;
+				m_fullpath = std::move(archivepath);
+				return osd_file::error::INVALID_DATA;
+			}
 			m_fullpath = std::move(archivepath);
 			m_zipfile = std::move(archive);
 			m_ziplength = m_zipfile->current_uncompressed_length();
@@ -533,7 +548,10 @@ osd_file::error emu_file::load_zipped_file()
 		return fail(osd_file::error::OUT_OF_MEMORY);
 
 	if (m_zipfile->decompress(m_zipdata.get(), u32(m_ziplength)) != util::archive_file::error::NONE)
-		return fail(osd_file::error::FAILURE);
+	{
+		m_member_fault = util::string_format("%s cannot be decompressed to the %u bytes it declares", m_zipfile->current_name(), m_ziplength);
+		return fail(osd_file::error::INVALID_DATA);
+	}
 
 	osd_file::error const err = util::core_file::open_ram(m_zipdata.get(), std::size_t(m_ziplength), m_openflags, m_file);
 	if (err != osd_file::error::NONE)
@@ -705,6 +723,8 @@ bool search_folders_all_missing(const std::string &searchpath)
 
 std::string open_failure_text(const emu_file &file)
 {
+	if (!file.member_fault().empty())
+		return file.fullpath() + ": " + file.member_fault();
 	// a failure without a host reason was a name found nowhere
 	return file.fullpath() + ": " + osd_open_failure_reason(file.fullpath(), errno ? errno : ENOENT);
 }

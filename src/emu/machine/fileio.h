@@ -117,7 +117,10 @@ public:
 	void set_openflags(u32 openflags) { m_openflags = openflags; }
 	bool is_open() const { return bool(m_file) || bool(m_zipfile); }
 	// whether the open file is a member of an archive, not a file of its own
-	bool in_archive() const { return bool(m_zipfile); }
+	bool in_archive() const { return bool(m_zipfile) || bool(m_zipdata); }
+	// after an open that found the name in an archive it could not read:
+	// the member and why, "a.bin declares 4096 bytes, ..."; else empty
+	const std::string &member_fault() const { return m_member_fault; }
 	// Computes the hash types asked for that are not known yet; a CRC read
 	// from an archive directory counts as known.
 	util::hash_collection &hashes(std::string_view types);
@@ -232,6 +235,7 @@ private:
 	util::archive_file::ptr m_zipfile;
 	std::unique_ptr<u8 []> m_zipdata;
 	u64 m_ziplength;
+	std::string m_member_fault;
 	bool m_remove_on_close;
 	bool m_write_failed = false;
 	int m_restrict_to_mediapath;

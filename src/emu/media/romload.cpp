@@ -664,35 +664,31 @@ std::unique_ptr<emu_file> rom_load_manager::open_rom_file(const std::vector<std:
 	auto result = std::make_unique<emu_file>(machine().options().media_path(), paths, OPEN_FLAG_READ);
 	result->set_restrict_to_mediapath(1);
 	osd_file::error filerr = has_crc ? result->open(name, crc) : result->open(name);
-	// a folder of the file's name holds no ROM: said as what it is, and the
-	// search goes on past it, into the set's archive first
+	// A folder of the file's name, or an empty file, holds no ROM: said as
+	// what it is, and the search goes on past it, into the set's archive
+	// first, then the parents' sets, as for a file not there.
 	std::string passed_over;
 	std::string kind;
-	while ((filerr == osd_file::error::NONE) && !result->in_archive() && !(kind = special_file_kind(result->fullpath())).empty())
+	while (filerr == osd_file::error::NONE)
 	{
-		passed_over += util::string_format("%s: %s, not a file\n", result->fullpath(), kind);
+		if (!result->in_archive() && !(kind = special_file_kind(result->fullpath())).empty())
+			passed_over += util::string_format("%s: %s, not a file\n", result->fullpath(), kind);
+		else if (result->size() != 0)
+			break;
+		else if (result->in_archive())
+			passed_over += util::string_format("%s in %s: an empty file\n", name, result->fullpath());
+		else
+			passed_over += util::string_format("%s: an empty file\n", result->fullpath());
 		filerr = result->open_past_plain();
 	}
 	if ((filerr == osd_file::error::NONE) && !passed_over.empty())
 		osd_printf_warning("%s", passed_over);
 	else
 		m_error_text += passed_over;
-	if ((filerr == osd_file::error::NONE) && (result->size() == 0))
-	{
-		// nothing of the ROM is there: missing, as the auditor counts it
-		if (result->in_archive())
-			m_error_text += util::string_format("%s in %s: an empty file\n", name, result->fullpath());
-		else
-			m_error_text += util::string_format("%s: an empty file\n", result->fullpath());
-	}
-	else if (filerr == osd_file::error::NONE)
-	{
+	if (filerr == osd_file::error::NONE)
 		return result;
-	}
-	else if (filerr != osd_file::error::NOT_FOUND)
-	{
+	if (filerr != osd_file::error::NOT_FOUND)
 		m_error_text += util::string_format("%s\n", open_failure_text(*result));
-	}
 	result.reset();
 	return result;
 }

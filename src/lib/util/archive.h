@@ -61,6 +61,10 @@ public:
 	// could decode to: the length is checked before a buffer is sized by it.
 	virtual bool current_length_possible() const = 0;
 
+	// Why the current entry cannot be decompressed, as far as the archive's
+	// records tell without reading its data; empty when they tell nothing.
+	virtual std::string current_fault() const = 0;
+
 	// buffer must hold at least current_uncompressed_length() bytes.
 	virtual error decompress(void *buffer, std::uint32_t length) = 0;
 };

@@ -9,6 +9,7 @@
 #include "namehash.h"
 #include "osdcore.h"
 #include "osdfile.h"
+#include "strformat.h"
 #include "unicode.h"
 
 #include <algorithm>
@@ -170,6 +171,7 @@ public:
 	virtual time_point current_last_modified() const { return m_curr_modified; }
 	u32 current_crc() const noexcept { return m_curr_crc; }
 	bool current_length_possible() const noexcept;
+	std::string current_fault() const;
 
 	error decompress(void *buffer, u32 length);
 
@@ -238,6 +240,7 @@ public:
 	time_point current_last_modified() const override { return m_impl->current_last_modified(); }
 	std::uint32_t current_crc() const override { return m_impl->current_crc(); }
 	bool current_length_possible() const override { return m_impl->current_length_possible(); }
+	std::string current_fault() const override { return m_impl->current_fault(); }
 
 	error decompress(void *buffer, std::uint32_t length) override { return m_impl->decompress(buffer, length); }
 
@@ -572,6 +575,25 @@ bool m7z_file_impl::current_length_possible() const noexcept
 	if (f.folder == m7z_database::NO_FOLDER)
 		return m_curr_length == 0;
 	return (m_curr_length / EXPANSION_MAX) <= m_db.folder_packed_size(f.folder);
+}
+
+std::string m7z_file_impl::current_fault() const
+{
+	if (m_curr_file_idx >= 0)
+	{
+		const m7z_database::file &f = m_db.entry(u32(m_curr_file_idx));
+		if (f.folder != m7z_database::NO_FOLDER)
+		{
+			if (const std::optional<u64> method = m_db.folder_unsupported_method(f.folder))
+			{
+				const char *const name = (*method == 0x0303011b) ? " (BCJ2)" : (*method == 0x030401) ? " (PPMd)" : (*method == 0x06f10701) ? " (AES encryption)" : "";
+				return util::string_format("uses coder %x%s, which this reader does not decode", *method, name);
+			}
+		}
+	}
+	if (!current_length_possible())
+		return util::string_format("declares %u bytes, more than its block's packed data can hold", m_curr_length);
+	return std::string();
 }
 
 error m7z_file_impl::decompress(void *buffer, u32 length)

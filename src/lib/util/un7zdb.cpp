@@ -1038,6 +1038,11 @@ u64 m7z_database::folder_packed_size(u32 index) const noexcept
 	return total;
 }
 
+std::optional<u64> m7z_database::folder_unsupported_method(u32 index) const
+{
+	return m7z_folder_unsupported_method(m_streams, index);
+}
+
 m7z_result m7z_database::extract(m7z_look_stream &in, u32 file_index, u32 &block_index, m7z_block_buffer &out, std::size_t &offset, std::size_t &size) const
 {
 	if (file_index >= m_files.size())

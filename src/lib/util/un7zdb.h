@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace util {
@@ -203,6 +204,8 @@ public:
 	const file &entry(u32 index) const noexcept { return m_files[index]; }
 	bool has_mtimes() const noexcept { return m_has_mtimes; }
 	u64 folder_packed_size(u32 index) const noexcept;
+	// the method of the folder's first coder the decoder cannot run
+	std::optional<u64> folder_unsupported_method(u32 index) const;
 
 	// Copies the name with its terminator into dest when it is not null;
 	// returns the length in units, terminator included (1 for no name).
@@ -226,6 +229,7 @@ private:
 // Decodes folder_index of streams into out (sized to the folder's unpack
 // size) and checks the folder CRC when one is stored.
 m7z_result m7z_decode_folder(const m7z_database::streams &streams, u32 folder_index, m7z_look_stream &in, m7z_block_buffer &out);
+std::optional<u64> m7z_folder_unsupported_method(const m7z_database::streams &streams, u32 folder_index);
 
 } // namespace util
 

@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstring>
 #include <vector>
 
@@ -542,6 +543,22 @@ m7z_result build_chain(const m7z_database::streams &s, const m7z_database::folde
 
 } // anonymous namespace
 
+
+std::optional<u64> m7z_folder_unsupported_method(const m7z_database::streams &s, u32 folder_index)
+{
+	if (folder_index >= s.folders.size())
+		return std::nullopt;
+	const m7z_database::folder &f = s.folders[folder_index];
+	for (u32 i = 0; i < f.num_coders; ++i)
+	{
+		const m7z_database::coder &c = s.coders[f.first_coder + i];
+		coder_kind kind;
+		lzma_vli filter_id;
+		if ((c.num_in != 1) || (c.num_out != 1) || !classify(c.method, kind, filter_id))
+			return c.method;
+	}
+	return std::nullopt;
+}
 
 m7z_result m7z_decode_folder(const m7z_database::streams &s, u32 folder_index, m7z_look_stream &in, m7z_block_buffer &out)
 {

@@ -6,6 +6,7 @@
 #include "namehash.h"
 #include "osdcore.h"
 #include "osdfile.h"
+#include "strformat.h"
 
 #include <lzma/LzmaDec.h>
 #include <zlib.h>
@@ -256,6 +257,7 @@ public:
 	u32 current_crc() const { return m_header.crc; }
 	time_point current_last_modified() const;
 	bool current_length_possible() const;
+	std::string current_fault() const;
 
 	error decompress(void *buffer, u32 length);
 
@@ -336,6 +338,7 @@ public:
 	std::chrono::system_clock::time_point current_last_modified() const override { return m_impl->current_last_modified(); }
 	std::uint32_t current_crc() const override { return m_impl->current_crc(); }
 	bool current_length_possible() const override { return m_impl->current_length_possible(); }
+	std::string current_fault() const override { return m_impl->current_fault(); }
 
 	error decompress(void *buffer, std::uint32_t length) override { return m_impl->decompress(buffer, length); }
 
@@ -1056,6 +1059,27 @@ bool zip_file_impl::current_length_possible() const
 	default:
 		return (unpacked / LZMA_EXPANSION_MAX) <= packed;
 	}
+}
+
+// what decompress refuses before reading, in the order it refuses it
+std::string zip_file_impl::current_fault() const
+{
+	const file_header &h = m_header;
+	if (h.start_disk_number != m_ecd.disk_number)
+		return "does not reside in this segment";
+	if (h.version_needed > MAX_VERSION_NEEDED)
+		return util::string_format("requires unsupported version %u.%u", h.version_needed / 10U, h.version_needed % 10U);
+	if (h.bit_flag & (FLAG_ENCRYPTED | FLAG_STRONG_ENCRYPTION))
+		return "is encrypted";
+	if (h.bit_flag & FLAG_PATCH_DATA)
+		return "is compressed patch data";
+	if ((h.compression != METHOD_STORED) && (h.compression != METHOD_DEFLATE) && (h.compression != METHOD_LZMA))
+		return util::string_format("uses unsupported compression method %u", unsigned(h.compression));
+	if ((h.compression == METHOD_STORED) && (h.compressed_length != h.uncompressed_length))
+		return util::string_format("is stored with differing lengths (%u bytes of data, %u bytes declared)", h.compressed_length, h.uncompressed_length);
+	if (!current_length_possible())
+		return util::string_format("declares %u bytes, more than its %u bytes of data can hold", h.uncompressed_length, h.compressed_length);
+	return std::string();
 }
 
 // An entry's data runs from its local header to the next entry's header or

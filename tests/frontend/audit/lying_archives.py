@@ -7,7 +7,7 @@ One run over a folder of small archives: zip entries, deflated, stored and
 with a ZIP64 block, that declare about 4 GiB; a 7-Zip entry that declares as
 much over eleven packed bytes; a zip whose thousand directory records all
 name one local header holding 16 MiB of deflated zeros; and one honest zip.
-Every lying entry is refused ("error decompressing file"), the honest one is
+Every lying entry is refused ("error decompressing file" and why), the honest one is
 read, and the run's peak memory and time stay those of the small files.
 """
 import os
@@ -103,7 +103,8 @@ def main(argv):
 
         check(result.returncode == 9, 'status %d, not 9 (no match): %s' % (result.returncode, result.stderr[-2000:]))
         for entry in ('deflate.zip/deflate.bin', 'stored.zip/stored.bin', 'zip64.zip/zip64.bin', 'lying.7z/seven.bin'):
-            check('%s/%s: error decompressing file\n' % (sets, entry) in result.stderr,
+            # the reason follows, naming the entry and what its records cannot hold
+            check(('\n%s/%s: error decompressing file: %s ' % (sets, entry, entry.split('/')[1])) in '\n' + result.stderr,
                   '%s is not refused: %s' % (entry, result.stderr[-2000:]))
         refused = [line for line in result.stderr.splitlines()
                    if line.startswith(sets + '/shared.zip/') and line.endswith('.bin: error decompressing file')]

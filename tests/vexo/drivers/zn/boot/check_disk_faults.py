@@ -130,6 +130,7 @@ class Disk:
         even, odd = interleaved_halves(work, bytes(0x40000))
         make_set(work, 'jdredd', {'jdredd_roms_0.bin': even, 'jdredd_roms_1.bin': odd, 'jdredd_cat702_2_0.bin': KEY,
                                   BIOS_FILE: bios})
+        self.bios = bios
         self.want = zlib.crc32(self.data[READ_LBA * SECTOR:(READ_LBA + READ_SECTORS) * SECTOR])
 
     @property
@@ -351,7 +352,7 @@ def verify(disk):
 def check_rom_files(disk):
     """in the set's folder, in one run and one -verifyroms: a folder named
     like a ROM the set's zip holds, passed over to the zip's member; an empty
-    file, missing; a folder named like a ROM the zip lacks, said and missing.
+    file, said and passed over to the zip's member too; a folder named like a ROM the zip lacks, said and missing.
     A 1 GB sparse file in place of a ROM is judged by its length, never read"""
     disk.place(disk.compressed)
     roms = os.path.join(disk.work, 'roms')
@@ -369,14 +370,14 @@ def check_rom_files(disk):
         text = result.stdout + result.stderr
         check(result.returncode == 2 and (passed + ': a folder, not a file') in text and 'jdredd_roms_0.bin NOT FOUND' not in text,
               'a folder as a ROM the zip holds: exit code %d, not passed over: %s' % (result.returncode, text[-800:]))
-        check((empty + ': an empty file') in text and re.search(r'^jdredd_roms_1\.bin NOT FOUND', text, re.M) and 'WRONG LENGTH' not in text,
-              'an empty ROM file: not missing: %s' % text[-800:])
+        check((empty + ': an empty file') in text and 'jdredd_roms_1.bin NOT FOUND' not in text and 'WRONG LENGTH' not in text,
+              'an empty ROM file the zip holds: not passed over: %s' % text[-800:])
         check((absent + ': a folder, not a file') in text and re.search(r'^jdredd_cat702_2_0\.bin NOT FOUND', text, re.M),
               'a folder as a ROM the zip lacks: not said and missing: %s' % text[-800:])
         text, _ = verify(disk)
         check(' jdredd_roms_0.bin ' not in text.replace('jdredd_roms_0.bin (131072 bytes) - NO GOOD DUMP KNOWN', ''),
               '-verifyroms with a folder as a ROM the zip holds: %s' % text[-800:])
-        check(re.search(r' jdredd_roms_1\.bin \(131072 bytes\) - NOT FOUND$', text, re.M) and
+        check(' jdredd_roms_1.bin ' not in text.replace('jdredd_roms_1.bin (131072 bytes) - NO GOOD DUMP KNOWN', '') and
               re.search(r' jdredd_cat702_2_0\.bin \(8 bytes\) - NOT FOUND$', text, re.M) and 'INCORRECT LENGTH' not in text,
               '-verifyroms with an empty ROM file and a folder as a ROM: %s' % text[-800:])
     finally:
@@ -397,6 +398,67 @@ def check_rom_files(disk):
     # a whole read would hold the gigabyte, or at least many megabytes of it
     check(peak is not None and small is not None and peak < small + 64 * 1024,
           '-verifyroms with a 1 GB file: %s KB at its peak, %s KB with the set alone' % (peak, small))
+
+
+def with_member_field(archive, name, offset, value):
+    """the zip's bytes with one u32 field of the named member's central
+    record (at `offset` in the record) set to `value`"""
+    end = archive.rindex(b'PK\x05\x06')
+    pos = struct.unpack_from('<I', archive, end + 16)[0]
+    while archive[pos:pos + 4] == b'PK\x01\x02':
+        lengths = struct.unpack_from('<3H', archive, pos + 28)
+        if archive[pos + 46:pos + 46 + lengths[0]] == name.encode():
+            return archive[:pos + offset] + struct.pack('<I', value) + archive[pos + offset + 4:]
+        pos += 46 + sum(lengths)
+    raise ValueError(name)
+
+
+def check_set_members(disk):
+    """the set's BIOS, which its parent coh1000a also holds, as a member of
+    jdredd.zip whose declared sizes its data cannot give: in a run and in
+    -verifyroms, said with the archive, the member and the fault, and never
+    stood in for by the parent's; then, gone from the zip, an empty file of
+    its name in the set's folder: said, and the parent's copy taken"""
+    disk.place(disk.compressed)
+    zipped = os.path.join(disk.work, 'roms', 'jdredd.zip')
+    with open(zipped, 'rb') as f:
+        kept = f.read()
+    size = len(disk.bios)
+    try:
+        # what the audit, which reads no data, says: a length the records
+        # allow is only wrong; one they cannot hold is unreadable
+        unreadable = r'UNREADABLE: %s: %s ' % (re.escape(zipped), re.escape(BIOS_FILE))
+        for case, offset, value, audited in (('uncompressed size + 1', 24, size + 1, r'INCORRECT LENGTH: %d bytes' % (size + 1)),
+                                             ('uncompressed size - 1', 24, size - 1, r'INCORRECT LENGTH: %d bytes' % (size - 1)),
+                                             ('uncompressed size 2^31', 24, 1 << 31, unreadable),
+                                             ('uncompressed size 2^32-1', 24, (1 << 32) - 1, unreadable),
+                                             ('compressed size 3', 20, 3, unreadable)):
+            with open(zipped, 'wb') as f:
+                f.write(with_member_field(kept, BIOS_FILE, offset, value))
+            result, _ = disk.run()
+            text = result.stdout + result.stderr
+            said = re.search(r'^%s: %s (declares|is stored with|cannot be decompressed)' % (re.escape(zipped), re.escape(BIOS_FILE)), text, re.M)
+            check(result.returncode == 2 and said, 'a BIOS member of %s: exit code %d, not said with the archive and the fault: %s' % (case, result.returncode, text[-800:]))
+            text, _ = verify(disk)
+            check(re.search(r'^jdredd +: %s \(\d+ bytes\) - %s' % (re.escape(BIOS_FILE), audited), text, re.M) and
+                  re.search(r'^romset jdredd \[coh1000a\] is bad$', text, re.M),
+                  '-verifyroms with a BIOS member of %s: %s' % (case, text[-800:]))
+        with open(zipped, 'wb') as f:
+            f.write(kept)
+        check(run(['zip', '-q', '-d', zipped, BIOS_FILE]).returncode == 0, 'zip -d %s' % BIOS_FILE)
+        empty = os.path.join(disk.folder, BIOS_FILE)
+        open(empty, 'wb').close()
+        try:
+            result, _ = disk.run()
+            text, _ = verify(disk)
+        finally:
+            os.remove(empty)
+        check(result.returncode == 0 and (empty + ': an empty file') in result.stderr + result.stdout,
+              'an empty BIOS before the parent\'s: exit code %d: %s' % (result.returncode, (result.stdout + result.stderr)[-800:]))
+        check(re.search(r' %s .*NOT FOUND' % re.escape(BIOS_FILE), text) is None, '-verifyroms with an empty BIOS before the parent\'s: %s' % text[-800:])
+    finally:
+        with open(zipped, 'wb') as f:
+            f.write(kept)
 
 
 def check_read_errors(disk):
@@ -555,6 +617,7 @@ def main(argv):
         check_host_objects(disk)
         check_damaged_archive(disk)
         check_rom_files(disk)
+        check_set_members(disk)
         check_read_errors(disk)
         check_cut_while_running(disk)
         check_short_geometry(disk)
