@@ -14,7 +14,9 @@
 #include "memory/emumem.h"
 
 #include "luabind.h"
+#include "strformat.h"
 
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -89,26 +91,6 @@ void set_execution_state(debugger_manager &debugger, lua_State *L, luabind::stac
 		debugger.cpu().resume_execution();
 }
 
-// an optional text argument: null when nil or missing
-const char *optional_text(lua_State *L, int idx)
-{
-	if (lua_isnoneornil(L, idx))
-		return nullptr;
-	return luabind::text_at(L, idx).data();
-}
-
-lua_Integer integer_at(lua_State *L, int idx)
-{
-	int is_integer = 0;
-	const lua_Integer value = lua_tointegerx(L, idx, &is_integer);
-	return is_integer ? value : 0;
-}
-
-offs_t address_at(lua_State *L, int idx)
-{
-	return offs_t(integer_at(L, idx));
-}
-
 // Runs one of the console's checks of a command's values: a refusal is a
 // Lua error in the words the console would have printed.
 template <typename Check>
@@ -132,16 +114,83 @@ debugger_manager &debugger_of(device_debug &debug)
 	return *debug.device().machine().debugger();
 }
 
-// A condition as the console's commands take it, parsed over the device's
-// symbols and refused when it could not be evaluated; null for none. The
-// console's command reads an empty condition as none as well.
-const char *checked_condition(device_debug &debug, const char *text)
+// what a value reads as where the console would have had it typed
+std::string value_text(lua_State *L, int idx)
 {
-	if (!text)
+	switch (lua_type(L, idx))
+	{
+	case LUA_TSTRING:
+		return std::string(luabind::text_at(L, idx));
+	case LUA_TNUMBER:
+	{
+		lua_pushvalue(L, idx);
+		std::string text(lua_tostring(L, -1));
+		lua_pop(L, 1);
+		return text;
+	}
+	case LUA_TBOOLEAN:
+		return lua_toboolean(L, idx) ? "true" : "false";
+	default:
+		return luaL_typename(L, idx);
+	}
+}
+
+// A script's number, whole before it is narrowed: a string keeps Lua's
+// reading of its digits, and a fraction, NaN, an infinity or a value that
+// is no number is refused as the console refuses its text.
+lua_Integer whole_number(debugger_manager &debugger, lua_State *L, int idx)
+{
+	int is_integer = 0;
+	const lua_Integer value = lua_tointegerx(L, idx, &is_integer);
+	if (!is_integer)
+	{
+		const std::string text = value_text(L, idx);
+		console_check(debugger, [&text] (debugger_commands &commands) { commands.refuse_number(text); return false; });
+	}
+	return value;
+}
+
+// an address of the device's program space, 0 when none is given
+offs_t program_address(device_debug &debug, lua_State *L, int idx)
+{
+	if (lua_isnoneornil(L, idx))
+		return 0;
+	debugger_manager &debugger = debugger_of(debug);
+	const lua_Integer address = whole_number(debugger, L, idx);
+	console_check(debugger, [&debug, address] (debugger_commands &commands) { return commands.program_address_fits(debugger_commands::number_text(address), debug.device(), u64(address)); });
+	return offs_t(address);
+}
+
+// an optional text argument: null when nil or missing
+const char *optional_text(lua_State *L, int idx)
+{
+	if (lua_isnoneornil(L, idx))
 		return nullptr;
+	return luabind::text_at(L, idx).data();
+}
+
+// A condition as the console's commands take it, parsed over the device's
+// symbols and refused when it could not be evaluated; empty for none. The
+// console's command reads an empty condition as none as well. A whole
+// number is the condition of its value, where its digits would be read as
+// hexadecimal.
+std::string checked_condition(device_debug &debug, lua_State *L, int idx)
+{
+	if (lua_isnoneornil(L, idx))
+		return std::string();
+	std::string text = value_text(L, idx);
+	int is_integer = 0;
+	const lua_Integer value = (lua_type(L, idx) == LUA_TNUMBER) ? lua_tointegerx(L, idx, &is_integer) : 0;
+	if (is_integer)
+		text = (value < 0) ? util::string_format("-#%u", u64(0) - u64(value)) : util::string_format("#%u", u64(value));
 	parsed_expression condition(debug.symtable(), nullptr, 16);
 	console_check(debugger_of(debug), [&] (debugger_commands &commands) { return commands.debug_command_parameter_expression(text, condition); });
-	return condition.is_empty() ? nullptr : text;
+	return condition.is_empty() ? std::string() : text;
+}
+
+const char *text_or_null(const std::string &text)
+{
+	return text.empty() ? nullptr : text.c_str();
 }
 
 void checked_action(device_debug &debug, const char *text)
@@ -149,6 +198,8 @@ void checked_action(device_debug &debug, const char *text)
 	console_check(debugger_of(debug), [text] (debugger_commands &commands) { return commands.debug_command_parameter_command(text); });
 }
 
+// A count given as a Lua integer; a whole number of another kind (3.0, "3")
+// and none step once
 void step(device_debug &debug, lua_State *L)
 {
 	lua_Integer count = 1;
@@ -157,17 +208,23 @@ void step(device_debug &debug, lua_State *L)
 		count = lua_tointeger(L, 2);
 		console_check(debugger_of(debug), [count] (debugger_commands &commands) { return commands.step_count_fits(debugger_commands::number_text(count), u64(count)); });
 	}
+	else if (!lua_isnoneornil(L, 2))
+		whole_number(debugger_of(debug), L, 2);
 	debug.single_step(int(count));
+}
+
+void go(device_debug &debug, lua_State *L)
+{
+	debug.go(program_address(debug, L, 2));
 }
 
 int breakpoint_set(device_debug &debug, lua_State *L)
 {
-	const offs_t address = address_at(L, 2);
-	console_check(debugger_of(debug), [&debug, address] (debugger_commands &commands) { return commands.program_address_fits(debugger_commands::number_text(address), debug.device(), address); });
-	const char *const condition = checked_condition(debug, optional_text(L, 3));
+	const offs_t address = program_address(debug, L, 2);
+	const std::string condition = checked_condition(debug, L, 3);
 	const char *const action = optional_text(L, 4);
 	checked_action(debug, action);
-	return debug.breakpoint_set(address, condition, action);
+	return debug.breakpoint_set(address, text_or_null(condition), action);
 }
 
 // "w" writes; "rw" and "wr" both; every other text reads
@@ -191,17 +248,20 @@ const char *watch_type_name(read_or_write type)
 	}
 }
 
-// The address is truncated and masked to the space, as the point stores
-// it; the length is taken whole, and the range must end inside the space.
+// The address, of 32 bits, is masked to the space, as the point stores it;
+// the length is taken whole, and the range must end inside the space.
 int watchpoint_set(device_debug &debug, lua_State *L, lua_engine::addr_space &space, std::string_view type)
 {
-	const offs_t address = address_at(L, 4) & space.space.logaddrmask();
-	const lua_Integer length = integer_at(L, 5);
-	console_check(debugger_of(debug), [&] (debugger_commands &commands) { return commands.range_fits(debugger_commands::number_text(length), address, u64(length), space.space); });
-	const char *const condition = checked_condition(debug, optional_text(L, 6));
+	debugger_manager &debugger = debugger_of(debug);
+	const lua_Integer given = lua_isnoneornil(L, 4) ? 0 : whole_number(debugger, L, 4);
+	console_check(debugger, [given] (debugger_commands &commands) { return commands.number_in_range(debugger_commands::number_text(given), u64(given), 0, std::numeric_limits<u32>::max()); });
+	const offs_t address = offs_t(given) & space.space.logaddrmask();
+	const lua_Integer length = lua_isnoneornil(L, 5) ? 0 : whole_number(debugger, L, 5);
+	console_check(debugger, [&] (debugger_commands &commands) { return commands.range_fits(debugger_commands::number_text(length), address, u64(length), space.space); });
+	const std::string condition = checked_condition(debug, L, 6);
 	const char *const action = optional_text(L, 7);
 	checked_action(debug, action);
-	return debug.watchpoint_set(space.space, watch_type(type), address, offs_t(length), condition, action);
+	return debug.watchpoint_set(space.space, watch_type(type), address, offs_t(length), text_or_null(condition), action);
 }
 
 // the focus goes only to a device the debugger can stop in
@@ -248,7 +308,8 @@ luabind::pushed watchpoint_list(device_debug &debug, lua_State *L, lua_engine::a
 		lua_setfield(L, -2, "enabled");
 		lua_pushinteger(L, u32(wp->address()));
 		lua_setfield(L, -2, "address");
-		lua_pushinteger(L, u32(wp->length()));
+		// to the end the console shows: a watch of the whole space is 2^32 long
+		lua_pushinteger(L, lua_Integer(offs_t(wp->address() + wp->length() - 1)) - lua_Integer(wp->address()) + 1);
 		lua_setfield(L, -2, "length");
 		set_text_field(L, "type", watch_type_name(wp->type()));
 		set_text_field(L, "condition", wp->condition());
@@ -290,7 +351,7 @@ void register_debugger(lua_State *L)
 	luabind::usertype<device_debug>(L, "device_debug")
 		.transient()
 		.method("step", &step)
-		.method("go", [] (device_debug &debug, lua_State *L) { debug.go(address_at(L, 2)); })
+		.method("go", &go)
 		.method("bpset", &breakpoint_set)
 		.method("bpclr", &device_debug::breakpoint_clear)
 		.method("bplist", &breakpoint_list)

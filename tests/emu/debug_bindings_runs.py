@@ -5,7 +5,9 @@ test BIOS run with "-debug". A Lua script gives each value to both, the
 console's line through the debugger's "command" and the binding through
 pcall, and writes what each said; the console's refusal and the binding's
 Lua error must be the same text, and a refused call must leave the points
-and the focus as they were. The console-only rows are commands that must
+and the focus as they were: every binding that takes a number is given
+fractions, NaN, an infinity, a string of no number, 2^32 and -1. Values
+both take must leave the same point. The console-only rows are commands that must
 refuse devices the debugger cannot stop in, and a row size of no sense;
 the refusals of devices, counts, conditions and ranges are also asked of
 the GDB stub's "monitor", over a socket as a GDB client asks.
@@ -46,6 +48,28 @@ BOTH_ROWS = [
     ("wpset 100,4,w,1+", 'dbg:wpset(space, "w", 0x100, 4, "1+")'),
     ("wpset 100,4,w,1,nosuchcommand", 'dbg:wpset(space, "w", 0x100, 4, "1", "nosuchcommand")'),
     ("focus :screen", 'debugger.visible_cpu = manager:machine().devices[":screen"]'),
+]
+
+# Values that are no whole number, or none the console takes, given to each
+# binding where the console's command has its number: the console line holds
+# the value as Lua writes it (NaN is "-nan" there, 2^32 the hexadecimal
+# 100000000).
+HOSTILE = [("1.5", "1.5"), ("-nan", "0/0"), ("inf", "1/0"), ("1+", '"1+"'), ("100000000", "2^32"), ("-1", "-1")]
+BOTH_ROWS += [row for text, value in HOSTILE for row in (
+    ("go " + text, "dbg:go(%s)" % value),
+    ("bpset " + text, "dbg:bpset(%s)" % value),
+    ("wpset %s,4,w" % text, 'dbg:wpset(space, "w", %s, 4)' % value),
+    ("wpset 100,%s,w" % text, 'dbg:wpset(space, "w", 0x100, %s)' % value))]
+BOTH_ROWS += [("step " + text, "dbg:step(%s)" % value) for text, value in HOSTILE[:4]]
+
+# (console line, Lua call, the point each leaves): taken alike, the point
+# the same; a string keeps Lua's reading of its digits, and a number as a
+# condition is the condition of that number
+SAME_ROWS = [
+    ("bpset bfc00100,#2147483648", "dbg:bpset(0xbfc00100, 2147483648)", "bp@3217031424 if #2147483648"),
+    ("bpset 10", 'dbg:bpset("16")', "bp@16 if 1"),
+    ("bpset bfc00100,-#5", "dbg:bpset(0xbfc00100, -5)", "bp@3217031424 if -#5"),
+    ("wpset 0,100000000,w", 'dbg:wpset(space, "w", 0, 2^32)', "wp@0+4294967296"),
 ]
 
 # console lines and the refusal each must print
@@ -110,6 +134,30 @@ for _, row in ipairs(ROWS) do
 	end
 	out:write("[", quoted(row[1]), ", ", quoted(said), ", ", tostring(not ok), ", ", quoted(tostring(raised)), ", ",
 			quoted(before), ", ", quoted(after_console), ", ", quoted(points()), "]\n")
+end
+-- the point a line or a call left, unnumbered, and cleared
+local function made()
+	local text = {}
+	for _, bp in pairs(dbg:bplist()) do
+		text[#text + 1] = "bp@" .. bp.address .. " if " .. bp.condition
+	end
+	for _, wp in pairs(dbg:wplist(space)) do
+		text[#text + 1] = "wp@" .. wp.address .. "+" .. wp.length
+	end
+	debugger:command("bpclear")
+	debugger:command("wpclear")
+	return table.concat(text, ";")
+end
+for _, row in ipairs(SAME) do
+	made()
+	local said = console(row[1])
+	local by_console = made()
+	local call, fault = load(row[2], "=row", "t", setmetatable({ dbg = dbg, space = space }, { __index = _G }))
+	local ok, raised = false, fault
+	if call then
+		ok, raised = pcall(call)
+	end
+	out:write("[", quoted(row[1]), ", ", quoted(said), ", ", quoted(by_console), ", ", quoted(ok and made() or tostring(raised)), ", 0]\n")
 end
 for _, line in ipairs(CONSOLE) do
 	out:write("[", quoted(line), ", ", quoted(console(line)), "]\n")
@@ -199,6 +247,7 @@ def runs(vexo, work, extra):
     failures = []
     with open(os.path.join(work, "doors.lua"), "w") as out:
         out.write("local ROWS = " + lua_rows(BOTH_ROWS) + "\n")
+        out.write("local SAME = " + lua_rows([(line, call) for line, call, _ in SAME_ROWS]) + "\n")
         out.write("local CONSOLE = {\n" + "".join('\t%s,\n' % json.dumps(line) for line, _ in CONSOLE_ROWS) + "}\n")
         out.write(SCRIPT)
     # the machine runs from its first stop, and the script runs once it does
@@ -213,9 +262,13 @@ def runs(vexo, work, extra):
     with open(doors) as text:
         rows = [json.loads(line) for line in text]
     both = [row for row in rows if len(row) == 7]
+    same = [row for row in rows if len(row) == 5]
     console_only = [row for row in rows if len(row) == 2]
-    if len(both) != len(BOTH_ROWS) or len(console_only) != len(CONSOLE_ROWS):
-        failures.append("the script wrote %d and %d rows of %d and %d" % (len(both), len(console_only), len(BOTH_ROWS), len(CONSOLE_ROWS)))
+    if len(both) != len(BOTH_ROWS) or len(same) != len(SAME_ROWS) or len(console_only) != len(CONSOLE_ROWS):
+        failures.append("the script wrote %d, %d and %d rows of %d, %d and %d" % (len(both), len(same), len(console_only), len(BOTH_ROWS), len(SAME_ROWS), len(CONSOLE_ROWS)))
+    for (line, call, expected), (_, said, by_console, by_call, _) in zip(SAME_ROWS, same):
+        if by_console != expected or by_call != expected:
+            failures.append("%s: the console (\"%s\") left %r and %s left %r, not %r" % (line, said, by_console, call, by_call, expected))
     for (line, call), (_, said, refused, raised, before, after_console, after_call) in zip(BOTH_ROWS, both):
         if not said:
             failures.append("%s: the console took it, saying nothing" % line)

@@ -377,6 +377,23 @@ bool debugger_commands::number_in_range(const std::string &shown, u64 value, u64
 	return false;
 }
 
+void debugger_commands::refuse_number(const std::string &shown)
+{
+	// parsed only: a text that assigns or reads memory does nothing here
+	try
+	{
+		parsed_expression expression(m_cpu.visible_symtable(), nullptr, 16);
+		expression.parse(shown.c_str());
+		expression.check_operands();
+	}
+	catch (const expression_error &err)
+	{
+		print_expression_error(shown, err.offset(), err.code_string());
+		return;
+	}
+	print_expression_error(shown, 0, expression_error::code_string(expression_error::XERR_INVALID_NUMBER));
+}
+
 bool debugger_commands::step_count_fits(const std::string &shown, u64 count)
 {
 	return number_in_range(shown, count, 1, MAX_STEP_COUNT);

@@ -63,6 +63,10 @@ public:
 	// (the console lowers what it is given), its sign kept
 	static std::string number_text(s64 value);
 	bool number_in_range(const std::string &shown, u64 value, u64 minimum, u64 maximum);
+	// A value given where a number belongs that is none (a fraction, NaN,
+	// a text of no number): said as the console says the text typed, with
+	// the expression's own reason when it cannot be read at all.
+	void refuse_number(const std::string &shown);
 	// the most a step counter runs down from; below one it would never stop
 	static constexpr u64 MAX_STEP_COUNT = 0x7fffffff;
 	bool step_count_fits(const std::string &shown, u64 count);
