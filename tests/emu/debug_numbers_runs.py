@@ -243,6 +243,15 @@ FILE_ROWS = [
     ("step", ["Error writing the trace of CPU ':maincpu': ..."]),
     ("step", []),
     ("trace off", ["Stopped tracing on CPU ':maincpu'"]),
+    # a CPU left empty is the visible one; one that does not execute is
+    # refused, as "focus" refuses it
+    ("trace empty.tr,,noloop", ["Tracing CPU ':maincpu' to file empty.tr"]),
+    ("step 3", []),
+    ("trace off", ["Stopped tracing on CPU ':maincpu'"]),
+    ("trace screen.tr,:screen", ["Device ':screen' has no execution interface"]),
+    ("traceover root.tr,:", ["Device ':' has no execution interface"]),
+    ("trackpc 1,:screen", ["Device ':screen' has no execution interface"]),
+    ("trackpc 1,,1", ["PC tracking enabled"]),
 ]
 
 
@@ -401,6 +410,13 @@ def runs(vexo, work, _):
 
     runner.run("undo", undo_rows(), prelude=["step 3"])
     runner.run("files", FILE_ROWS)
+    traced = os.path.join(work, "empty.tr")
+    lines = open(traced).read().splitlines() if os.path.exists(traced) else None
+    if lines is None or len(lines) != 3:
+        runner.failures.append("files: the trace of the empty CPU holds %s, not the 3 instructions stepped" % ("nothing" if lines is None else lines))
+    for name in ("screen.tr", "root.tr"):
+        if os.path.exists(os.path.join(work, name)):
+            runner.failures.append("files: a refused trace made %s" % name)
 
     with open(os.path.join(work, "quoted.cmd"), "w") as out:
         out.write(QUOTED_SCRIPT)

@@ -150,6 +150,12 @@ void abandon_file(debugger_console &console, std::unique_ptr<replacing_file> &fi
 	console.printf("Exit requested, '%s' not written\n", name);
 }
 
+// a CPU parameter left out or left empty: the visible CPU
+const char *cpu_or_visible(const std::vector<std::string> &params, std::size_t index)
+{
+	return ((params.size() > index) && !params[index].empty()) ? params[index].c_str() : nullptr;
+}
+
 } // anonymous namespace
 
 
@@ -740,16 +746,12 @@ void debugger_commands::execute_trackpc(int, const std::vector<std::string> &par
 	device_t *device;
 	if (!params.empty() && !validate_boolean_parameter(params[0], on))
 		return;
-	if (!validate_cpu_parameter((params.size() > 1) ? params[1].c_str() : nullptr, device))
+	// as for a trace: an empty CPU is the visible one, and it must execute
+	if (!validate_cpu_parameter(cpu_or_visible(params, 1), device) || !validate_executing_device(*device))
 		return;
 	if ((params.size() > 2) && !validate_boolean_parameter(params[2], clear))
 		return;
 	device_debug *const debug = device->debug();
-	if (!debug)
-	{
-		m_console.printf("No valid CPU is currently selected\n");
-		return;
-	}
 	debug->set_pc_tracking(on);
 	device_state_interface *state;
 	if (on && (device == m_cpu.visible_cpu()) && device->interface(state))
@@ -965,8 +967,10 @@ void debugger_commands::execute_trace_internal(int, const std::vector<std::strin
 	for (std::size_t at; (at = filename.find("{game}")) != std::string::npos; )
 		filename.replace(at, 6, m_machine.basename());
 
+	// a CPU left empty, as in "trace t.txt,,noloop", is the visible one, and
+	// one that does not execute would trace nothing
 	device_t *device;
-	if (!validate_cpu_parameter((params.size() > 1) ? params[1].c_str() : nullptr, device))
+	if (!validate_cpu_parameter(cpu_or_visible(params, 1), device) || !validate_executing_device(*device))
 		return;
 	bool detect_loops = true, logerror = false;
 	if (params.size() > 2)
@@ -994,11 +998,6 @@ void debugger_commands::execute_trace_internal(int, const std::vector<std::strin
 	if (!debug_command_parameter_command(action))
 		return;
 	device_debug *const debug = device->debug();
-	if (!debug)
-	{
-		m_console.printf("No valid CPU is currently selected\n");
-		return;
-	}
 
 	std::FILE *file = nullptr;
 	if (core_stricmp(filename.c_str(), "off"))
