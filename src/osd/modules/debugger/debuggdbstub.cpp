@@ -22,6 +22,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -1046,16 +1047,19 @@ bool debug_gdbstub::parse_zZ(int *type, u64 *address, int *kind, const char *tex
 		negative = true;
 		++p;
 	}
+	// a type past the known ones stays past them, whatever its digits: one
+	// taken modulo 2^32 would set a point of another type
 	int count = 0;
-	long long number = 0;
-	while (std::isdigit(u8(*p)) && (count < 12))
+	int number = 0;
+	while (std::isdigit(u8(*p)))
 	{
-		number = number * 10 + (*p++ - '0');
+		int const digit = *p++ - '0';
+		number = (number > (std::numeric_limits<int>::max() - digit) / 10) ? std::numeric_limits<int>::max() : (number * 10 + digit);
 		++count;
 	}
 	if (!count || (*p++ != ','))
 		return false;
-	*type = int(negative ? -number : number);
+	*type = negative ? -number : number;
 	int used = scan_hex(p, 16, *address);
 	if (!used)
 		return false;
