@@ -212,8 +212,10 @@ void WindowQtConfig::buildFromQWidget(QWidget *widget)
 
 // A saved layout is clamped to the screen the window opens on: no larger
 // than it (a window of 100,000 pixels a side made a backing store of
-// gigabytes), and with a part of it on the screen, so that a position at the
-// limits of int no longer overflows in the geometry's arithmetic.
+// gigabytes). A window whose corner is not on the screen with some of its
+// title bar to take hold of is put wholly on it, its frame included, nearest
+// to where it was: at the limits of int one pixel of it showed, and the
+// geometry's arithmetic overflowed.
 void WindowQtConfig::applyToQWidget(QWidget *widget)
 {
 	QScreen *screen = QGuiApplication::screenAt(QPoint(m_position[0], m_position[1]));
@@ -225,9 +227,16 @@ void WindowQtConfig::applyToQWidget(QWidget *widget)
 	const auto clamp = [] (long long value, long long low, long long high) { return int(std::clamp(value, low, std::max(low, high))); };
 	const int width = clamp(m_size[0], 1, room.width());
 	const int height = clamp(m_size[1], 1, room.height());
-	const int x = clamp(m_position[0], (long long)room.left() - width + 1, (long long)room.left() + room.width() - 1);
-	const int y = clamp(m_position[1], room.top(), (long long)room.top() + room.height() - 1);
-	widget->setGeometry(x, y, width, height);
+	const long long hold = 100;
+	const long long x = m_position[0], y = m_position[1];
+	if ((x >= room.left()) && (y >= room.top()) && (x <= (long long)room.right() - std::min<long long>(width, hold) + 1)
+			&& (y <= (long long)room.bottom() - std::min<long long>(height, hold) + 1))
+	{
+		widget->setGeometry(int(x), int(y), width, height);
+		return;
+	}
+	widget->resize(width, height);
+	widget->move(clamp(x, room.left(), (long long)room.right() - width + 1), clamp(y, room.top(), (long long)room.bottom() - height + 1));
 }
 
 void WindowQtConfig::addToXmlDataNode(util::xml::data_node &node) const

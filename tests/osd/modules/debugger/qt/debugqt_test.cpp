@@ -2,10 +2,12 @@
 // windows, and the "debugger" configuration node they are kept in.
 #include "qt_test_support.h"
 
+#include "breakpointswindow.h"
 #include "debuggerview.h"
 #include "debugqt.h"
 #include "logwindow.h"
 #include "mainwindow.h"
+#include "memorywindow.h"
 
 #include "corefile.h"
 #include "machine/config.h"
@@ -142,7 +144,8 @@ TEST_F(QtDebuggerTest, LoadingSkipsElementsThatNameNoWindow)
 }
 
 // A saved layout of windows far larger than the screen, or at the limits of
-// int, opens every window on the screen and no larger than it.
+// int, opens every window on the screen and no larger than it; one whose
+// corner was off the screen lies wholly on it, title bar and all.
 TEST_F(QtDebuggerTest, AHugeLayoutIsClampedToTheScreen)
 {
 	debug_qt module;
@@ -166,6 +169,8 @@ TEST_F(QtDebuggerTest, AHugeLayoutIsClampedToTheScreen)
 		EXPECT_LE(geometry.height(), room.height()) << window->windowTitle().toStdString();
 		EXPECT_TRUE(geometry.intersects(room)) << window->windowTitle().toStdString();
 		EXPECT_GE(geometry.top(), room.top()) << window->windowTitle().toStdString();
+		if (qobject_cast<MainWindow *>(window) || qobject_cast<MemoryWindow *>(window) || qobject_cast<BreakpointsWindow *>(window))
+			EXPECT_TRUE(room.contains(window->frameGeometry())) << window->windowTitle().toStdString() << " at " << window->frameGeometry().x() << "," << window->frameGeometry().y();
 	}
 	// drawn at that size, and shut as a run ends
 	for (WindowQt *window : windows)
