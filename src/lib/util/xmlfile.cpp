@@ -2,6 +2,7 @@
 
 #include "osdcore.h"
 #include "strformat.h"
+#include "unicode.h"
 
 #include <expat.h>
 
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 
 namespace util::xml {
@@ -688,6 +690,7 @@ struct parse_info
 	}
 
 	bool setup(const parse_options *opts);
+	file::ptr read_utf32(util::core_file &input, const parse_options *opts, const u8 *first, u32 length, bool done, bool big);
 	void report_error(const parse_options *opts) const;
 
 	static void XMLCALL start_handler(void *data, const XML_Char *name, const XML_Char **attributes);
@@ -809,17 +812,83 @@ file::ptr file::create()
 }
 
 
+namespace {
+
+// The parser scans a token that a piece leaves unfinished again from its
+// start with every piece that follows: pieces that double in size keep the
+// whole read linear in the file however long one token is.
+constexpr int FIRST_PIECE = 4096;
+constexpr int LARGEST_PIECE = 16 << 20;
+
+// the mark of UTF-32, little or big end first; the parser knows UTF-8 and
+// UTF-16 only, so such a text is given to it as UTF-8
+bool utf32_mark(const u8 *head, u32 length, bool &big)
+{
+	if (length < 4)
+		return false;
+	big = !std::memcmp(head, "\0\0\xfe\xff", 4);
+	return big || !std::memcmp(head, "\xff\xfe\0\0", 4);
+}
+
+// Units that are no character come back as U+FFFD, as the line reader gives them.
+void utf8_from_utf32(const u8 *units, std::size_t count, bool big, std::string &text)
+{
+	for (std::size_t i = 0; i < count; ++i, units += 4)
+	{
+		char32_t uchar = big ? ((char32_t(units[0]) << 24) | (char32_t(units[1]) << 16) | (char32_t(units[2]) << 8) | units[3])
+				: ((char32_t(units[3]) << 24) | (char32_t(units[2]) << 16) | (char32_t(units[1]) << 8) | units[0]);
+		if ((uchar > 0x10ffff) || ((uchar >= 0xd800) && (uchar <= 0xdfff)))
+			uchar = 0xfffd;
+		char utf8[4];
+		int const length = utf8_from_uchar(utf8, sizeof(utf8), uchar);
+		text.append(utf8, std::size_t(std::max(length, 0)));
+	}
+}
+
+} // anonymous namespace
+
+
+// The rest of a text of UTF-32 after its first piece, given to the parser as UTF-8.
+file::ptr parse_info::read_utf32(util::core_file &input, const parse_options *opts, const u8 *first, u32 length, bool done, bool big)
+{
+	if (XML_SetEncoding(parser, "UTF-8") != XML_STATUS_OK)
+		return nullptr;
+	std::vector<u8> units(first, first + length);
+	std::string text;
+	for (int piece = FIRST_PIECE * 2; ; piece = std::min(piece * 2, LARGEST_PIECE))
+	{
+		// whole units at a time, the last one cut short as U+FFFD
+		std::size_t const whole = units.size() / 4;
+		text.clear();
+		utf8_from_utf32(units.data(), whole, big, text);
+		units.erase(units.begin(), units.begin() + whole * 4);
+		if (done && !units.empty())
+			text.append("\xef\xbf\xbd");
+		if (XML_Parse(parser, text.data(), int(text.size()), done) == XML_STATUS_ERROR)
+		{
+			report_error(opts);
+			return nullptr;
+		}
+		if (done)
+			return std::move(rootnode);
+
+		std::size_t const kept = units.size();
+		units.resize(kept + std::size_t(piece));
+		u32 const got = input.read(units.data() + kept, u32(piece));
+		units.resize(kept + got);
+		done = input.eof();
+		if (!got && !done)
+			return nullptr;
+	}
+}
+
+
 file::ptr file::read(util::core_file &input, const parse_options *opts)
 {
 	parse_info info;
 	if (!info.setup(opts))
 		return nullptr;
 
-	// The parser scans a token that a piece leaves unfinished again from its
-	// start with every piece that follows: pieces that double in size keep
-	// the whole read linear in the file however long one token is.
-	constexpr int FIRST_PIECE = 4096;
-	constexpr int LARGEST_PIECE = 16 << 20;
 	for (int piece = FIRST_PIECE; ; piece = std::min(piece * 2, LARGEST_PIECE))
 	{
 		void *const buffer = XML_GetBuffer(info.parser, piece);
@@ -833,6 +902,9 @@ file::ptr file::read(util::core_file &input, const parse_options *opts)
 		if (!length && !done)
 			return nullptr;
 
+		bool big = false;
+		if ((piece == FIRST_PIECE) && utf32_mark(static_cast<const u8 *>(buffer), length, big))
+			return info.read_utf32(input, opts, static_cast<const u8 *>(buffer), length, done, big);
 		if (XML_ParseBuffer(info.parser, int(length), done) == XML_STATUS_ERROR)
 		{
 			info.report_error(opts);

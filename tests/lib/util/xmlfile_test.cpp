@@ -199,6 +199,63 @@ TEST(XmlFileParse, ErrorsCarryExpatsMessageLineAndColumn)
 	}
 }
 
+// every mark a text may carry, UTF-32 of either order among them, reads as the text
+TEST(XmlFileParse, EveryMarkReadsAsItsText)
+{
+	const std::u32string text = U"<?xml version=\"1.0\"?>\n<a>\n<b v=\"\u00e9\U0001F600\">x</b>\n</a>\n";
+	const std::u32string declared = U"<?xml version=\"1.0\" encoding=\"UTF-32\"?>\n<a>\n<b v=\"\u00e9\U0001F600\">x</b>\n</a>\n";
+	const auto encoded = [] (const std::u32string &from, int width, bool big)
+	{
+		std::string out;
+		for (const char32_t c : U"\ufeff" + from)
+		{
+			std::u32string units;
+			if ((width == 2) && (c > 0xffff))
+				units = { char32_t(0xd800 + ((c - 0x10000) >> 10)), char32_t(0xdc00 + ((c - 0x10000) & 0x3ff)) };
+			else
+				units = { c };
+			for (const char32_t unit : units)
+				for (int i = 0; i < width; ++i)
+					out += char((unit >> (8 * (big ? (width - 1 - i) : i))) & 0xff);
+		}
+		return out;
+	};
+	const struct { const char *name; std::string bytes; } shapes[] = {
+		{ "UTF-16LE", encoded(text, 2, false) }, { "UTF-16BE", encoded(text, 2, true) },
+		{ "UTF-32LE", encoded(text, 4, false) }, { "UTF-32BE", encoded(text, 4, true) },
+		{ "UTF-32LE declared", encoded(declared, 4, false) },
+	};
+	for (const auto &shape : shapes)
+	{
+		xml::parse_error error;
+		xml::parse_options opts;
+		opts.error = &error;
+		const xml::file::ptr doc = read_document(shape.bytes, &opts);
+		ASSERT_TRUE(doc) << shape.name << ": " << (error.error_message ? error.error_message : "");
+		const data_node *const b = doc->get_child("a")->get_child("b");
+		ASSERT_TRUE(b) << shape.name;
+		EXPECT_STREQ("\xc3\xa9\xf0\x9f\x98\x80", b->get_attribute_string("v", "")) << shape.name;
+		EXPECT_EQ(3, b->get_line()) << shape.name;
+	}
+
+	// a fault is found on its line, and a unit cut short by the end is a character still
+	for (const bool big : { false, true })
+	{
+		xml::parse_error error;
+		xml::parse_options opts;
+		opts.error = &error;
+		EXPECT_FALSE(read_document(encoded(U"<a>\n\n<b></a>\n", 4, big), &opts));
+		ASSERT_TRUE(error.error_message);
+		EXPECT_EQ(3, error.error_line);
+		EXPECT_STREQ("mismatched tag", error.error_message);
+		std::string cut = encoded(U"<a>x</a>", 4, big);
+		cut += std::string("\0\0", 2);
+		EXPECT_FALSE(read_document(cut, &opts));
+		EXPECT_STREQ("not well-formed (invalid token)", error.error_message) << "U+FFFD after the root";
+		EXPECT_EQ(1, error.error_line);
+	}
+}
+
 TEST(XmlFileParse, SuccessClearsTheErrorRecordAndCallsTheHook)
 {
 	xml::parse_error error{ "stale", 5, 6 };
