@@ -433,7 +433,7 @@ u32 debugger_console::execute_command(const std::string &command, bool echo, boo
 		if (!echo)
 			printf(">%s\n", command);
 		printf(" %*s^\n", m_error_column, "");
-		printf("%s\n", cmderr_to_string(result));
+		printf("%s%s\n", m_script_place, cmderr_to_string(result));
 	}
 
 	if (echo)
@@ -542,7 +542,11 @@ void debugger_console::process_source_file()
 		}
 		// the line may source a script, which moves this one
 		if (run)
+		{
+			m_script_place = util::string_format("%s: line %u: ", script.name, script.reader->line_number());
 			execute_command(line, true, remote);
+			m_script_place.clear();
+		}
 	}
 }
 

@@ -182,6 +182,8 @@ private:
 	bool m_remote = false;
 	// where the caret of the last failed line goes
 	int m_error_column = 0;
+	// "script.cmd: line 2: " while a script's line runs, for its errors
+	std::string m_script_place;
 	bool m_lowered_case = false;
 	std::string *m_capture = nullptr;
 };
