@@ -2,7 +2,9 @@
 # A chain whose pass samples a PNG 70,000 pixels wide (a red half and a blue
 # half): a texture side no 16-bit size holds, once drawn sheared. The picture
 # is refused with a message naming it, the chain is refused, and the window
-# shows the screen as the shipped "default" chain shows it.
+# shows the screen as the shipped "default" chain shows it. That chain is
+# saved as UTF-16 with CR line ends, its comment ending at the first of them,
+# and loads as written.
 set -u
 vexo="$1"
 bgfx_folder="$2"
@@ -12,7 +14,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 mkdir -p bgfx/chains art
 ln -s "$bgfx_folder/shaders" bgfx/shaders
 ln -s "$bgfx_folder/effects" bgfx/effects
-cp "$bgfx_folder/chains/default.json" bgfx/chains/
+"$python" -c 'import sys; t = open(sys.argv[1], "rb").read().replace(b"\r\n", b"\n").replace(b"\n", b"\r"); open(sys.argv[2], "wb").write(b"\xff\xfe" + t.decode("utf-8").encode("utf-16-le"))' \
+  "$bgfx_folder/chains/default.json" bgfx/chains/default.json
 cat >bgfx/chains/wide.json <<'EOF'
 { "name": "Wide", "author": "test",
   "targets": [ { "name": "output", "mode": "native", "bilinear": false, "doublebuffer": false } ],
@@ -65,6 +68,7 @@ for chain in default wide; do
   kill $run 2>/dev/null; wait $run 2>/dev/null; run=
 done
 
+grep -qE "Unable to (parse|load|open) chain" run_default.txt && fail "the default chain saved as UTF-16 with CR line ends was refused: $(cat run_default.txt)"
 grep -qF "wide.png: picture of 70000x2 pixels refused" run_wide.txt || fail "no refusal of the wide picture: $(cat run_wide.txt)"
 grep -qF "Unable to load chain" run_wide.txt && grep -qF "falling back to no post processing" run_wide.txt || \
   fail "the wide chain was not refused: $(cat run_wide.txt)"
