@@ -51,6 +51,32 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM SDL_AUDIODRIVER=dummy SDL_V
 status=$?
 [ $status -eq 3 ] || { echo "FAIL: the Qt debugger without a display exited $status, not 3"; cat out.txt; exit 1; }
 grep -q "^Fatal error: The Qt debugger needs a display.*-debugger gdbstub.*-debugger imgui.*-debugger none" out.txt || { echo "FAIL: the refusal does not say why"; cat out.txt; exit 1; }
+
+# A display named that does not open, or a platform Qt has not, ends the
+# start alike, naming what was tried and why, where Qt aborted the program.
+# SDL keeps a D-Bus connection it makes for a named display past the exit,
+# which is no leak of ours.
+nowhere=:7919
+starts=(
+  "qt|DISPLAY=$nowhere|the X display '$nowhere' named by DISPLAY does not open (no X server answers there, or it refused the connection)"
+  "qt|DISPLAY=garbage|the X display 'garbage' named by DISPLAY does not open (it is no display name)"
+  "qt|QT_QPA_PLATFORM=nosuchplatform|the platform 'nosuchplatform' named by QT_QPA_PLATFORM is none of Qt's (.*offscreen.*)"
+)
+for start in "${starts[@]}"; do
+  IFS='|' read -r debugger setting reason <<< "$start"
+  video=none
+  [ "$debugger" = imgui ] && video=bgfx
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$setting" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" SDL_AUDIODRIVER=dummy \
+    timeout 120 "$vexo" -debug -debugger "$debugger" -video "$video" -sound none -seconds_to_run 1 -debugscript script.cmd > out.txt 2>&1
+  status=$?
+  [ $status -eq 3 ] || { echo "FAIL: the $debugger debugger with $setting exited $status, not 3"; cat out.txt; exit 1; }
+  what="Qt"
+  [ "$debugger" = imgui ] && what="ImGui"
+  grep -q "^Fatal error: The $what debugger needs a display, and $reason: -debugger gdbstub" out.txt || { echo "FAIL: the $debugger debugger with $setting does not say why"; cat out.txt; exit 1; }
+  if [ "$debugger" = imgui ]; then
+    grep -qx "No window could be made: $reason; the run goes on without one" out.txt || { echo "FAIL: the window made with $setting does not say what was tried"; cat out.txt; exit 1; }
+  fi
+done
 echo "debug script runs: ok"
 
 [ $# -ge 4 ] || exit 0

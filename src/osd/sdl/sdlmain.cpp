@@ -2,6 +2,7 @@
 #include "osdsdl.h"
 
 #include "alsa_messages.h"
+#include "display_probe.h"
 #include "exitsignals.h"
 #include "font_sdl.h"
 #include "input_sdl.h"
@@ -110,10 +111,16 @@ void sdl_osd_interface::init(running_machine &machine)
 
 	print_sdl_report();
 	// SDL falls back to drawing offscreen by itself when it finds no display:
-	// the windows asked for would exist nowhere, which the user is told
+	// the windows asked for would exist nowhere, which the user is told with
+	// the displays tried
 	const char *const asked = std::getenv("SDL_VIDEODRIVER");
 	if (!has_display() && !(asked && *asked) && std::strcmp(options().value(OSDOPTION_VIDEO), "none"))
-		osd_printf_warning("No window could be made: there is no display to open (neither DISPLAY nor WAYLAND_DISPLAY is set); the run goes on without one\n");
+	{
+		std::string fault = display_probe::window_fault();
+		if (fault.empty())
+			fault = "none of SDL's video drivers took the display named, though it opens";
+		osd_printf_warning("No window could be made: %s; the run goes on without one\n", fault);
+	}
 	osd_printf_verbose("%s", build_report());
 
 	init_subsystems();

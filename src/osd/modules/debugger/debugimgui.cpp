@@ -4,6 +4,7 @@
 // over the emulated screen in the bgfx window.
 #include "debugmodules.h"
 #include "debugimgui.h"
+#include "display_probe.h"
 
 #include "osdmodkinds.h"
 #include "osdobj_common.h"
@@ -313,8 +314,15 @@ void debug_imgui::init_debugger(running_machine &machine)
 	m_mouse_button = false;
 	const char *const video = machine.options().value("video");
 	// the views are drawn into the ImGui context of the bgfx renderer: without it there is nothing to draw into
-	if (!video || std::strcmp(video, "bgfx") != 0 || !ImGui::GetCurrentContext())
+	if (!video || std::strcmp(video, "bgfx") != 0)
 		throw emu_fatalerror("Error: ImGui debugger requires the BGFX renderer.\n");
+	if (!ImGui::GetCurrentContext())
+	{
+		// a bgfx window needs a display to be made on
+		if (const std::string fault = display_probe::window_fault(); !fault.empty())
+			throw emu_fatalerror("The ImGui debugger needs a display, and %s: -debugger gdbstub (a GDB client over TCP) or -debugger none needs none\n", fault);
+		throw emu_fatalerror("Error: ImGui debugger requires the BGFX renderer.\n");
+	}
 
 	for (device_t &device : device_iterator(machine.root_device()))
 	{

@@ -179,19 +179,35 @@ std::string fatal_text(imgui_debugger &debugger)
 	return "no error";
 }
 
+// Without its context, for want of a display the bgfx window was not made
+// on, the start says the display tried and why it did not open.
 TEST(ImguiDebugger, StartNeedsTheBgfxVideoAndAnImguiContext)
 {
-	struct start_case { const char *video; bool context; const char *expected; };
+	struct start_case { const char *video; bool context; const char *display; const char *expected; };
+	const char *const elsewhere = ": -debugger gdbstub (a GDB client over TCP) or -debugger none needs none\n";
+	const std::string none = std::string("The ImGui debugger needs a display, and there is no display to open (neither DISPLAY nor WAYLAND_DISPLAY is set)") + elsewhere;
+	const std::string garbage = std::string("The ImGui debugger needs a display, and the X display 'garbage' named by DISPLAY does not open (it is no display name)") + elsewhere;
 	const start_case cases[] = {
-		{ "auto", true, "Error: ImGui debugger requires the BGFX renderer.\n" },
-		{ "opengl", true, "Error: ImGui debugger requires the BGFX renderer.\n" },
-		{ "BGFX", true, "Error: ImGui debugger requires the BGFX renderer.\n" },
-		{ "bgfx", false, "Error: ImGui debugger requires the BGFX renderer.\n" },
-		{ "bgfx", true, "no error" },
+		{ "auto", true, nullptr, "Error: ImGui debugger requires the BGFX renderer.\n" },
+		{ "opengl", true, nullptr, "Error: ImGui debugger requires the BGFX renderer.\n" },
+		{ "BGFX", true, nullptr, "Error: ImGui debugger requires the BGFX renderer.\n" },
+		{ "auto", false, "garbage", "Error: ImGui debugger requires the BGFX renderer.\n" },
+		{ "bgfx", false, nullptr, none.c_str() },
+		{ "bgfx", false, "garbage", garbage.c_str() },
+		{ "bgfx", true, "garbage", "no error" },
 	};
+	const char *const display = std::getenv("DISPLAY");
+	const std::string kept = display ? display : "";
+	const char *const wayland = std::getenv("WAYLAND_DISPLAY");
+	const std::string kept_wayland = wayland ? wayland : "";
+	::unsetenv("WAYLAND_DISPLAY");
 	for (const start_case &c : cases)
 	{
-		SCOPED_TRACE(std::string(c.video) + (c.context ? " with a context" : " without a context"));
+		SCOPED_TRACE(std::string(c.video) + (c.context ? " with a context" : " without a context") + " on " + (c.display ? c.display : "no display"));
+		if (c.display)
+			::setenv("DISPLAY", c.display, 1);
+		else
+			::unsetenv("DISPLAY");
 		debugger_setup setup;
 		setup.video = c.video;
 		setup.context = c.context;
@@ -201,6 +217,9 @@ TEST(ImguiDebugger, StartNeedsTheBgfxVideoAndAnImguiContext)
 		EXPECT_TRUE(debugger.module->probe());
 		EXPECT_EQ(c.expected, fatal_text(debugger));
 	}
+	display ? ::setenv("DISPLAY", kept.c_str(), 1) : ::unsetenv("DISPLAY");
+	if (wayland)
+		::setenv("WAYLAND_DISPLAY", kept_wayland.c_str(), 1);
 }
 
 TEST(ImguiDebugger, StartSetsTheKeyMapTheRepeatAndTheFont)

@@ -13,6 +13,7 @@
 #include "mainwindow.h"
 #include "memorywindow.h"
 
+#include "display_probe.h"
 #include "osdplaceholders.h"
 
 #include "debug/debugcpu.h"
@@ -20,15 +21,24 @@
 #include "machine/config.h"
 #include "machine/machine.h"
 #include "osdcore.h"
+#include "strformat.h"
 #include "xmlfile.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
+#include <QtCore/QJsonValue>
+#include <QtCore/QPluginLoader>
+#include <QtCore/QStringList>
 #include <QtCore/QMessageLogContext>
 #include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -117,12 +127,50 @@ void routeQtMessage(QtMsgType type, const QMessageLogContext &, const QString &m
 		osd_printf_verbose("Qt: %s\n", text.constData());
 }
 
-bool has_display()
+// The platform Qt would start on, and, for one that opens a display, that
+// display tried first: Qt ends the program when its platform does not start.
+// Empty when it may go ahead; otherwise what was tried and why it failed.
+std::string platform_fault()
 {
-	for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
-		if (const char *const value = std::getenv(name); value && *value)
-			return true;
-	return false;
+	const char *const asked = std::getenv("QT_QPA_PLATFORM");
+	const bool named = asked && *asked;
+	const char *const x = std::getenv("DISPLAY");
+	const char *const wayland = std::getenv("WAYLAND_DISPLAY");
+	if (!named && !(x && *x) && !(wayland && *wayland))
+		return "none of DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM is set";
+	// Qt 5 reads one platform, its options after a colon, and starts on X by default
+	const QString platform = named ? QString::fromLocal8Bit(asked).section(':', 0, 0) : QString("xcb");
+	QStringList known;
+	QStringList folders;
+	if (const char *const own = std::getenv("QT_QPA_PLATFORM_PLUGIN_PATH"); own && *own)
+		folders << QString::fromLocal8Bit(own);
+	// the program's own folder joins the library paths once the application exists
+	QStringList libraries = QCoreApplication::libraryPaths();
+	libraries << QFileInfo(QFileInfo("/proc/self/exe").canonicalFilePath()).absolutePath();
+	for (const QString &folder : libraries)
+		folders << (folder + "/platforms");
+	for (const QString &folder : folders)
+	{
+		const QDir platforms(folder);
+		for (const QString &file : platforms.entryList(QDir::Files))
+		{
+			const QJsonArray keys = QPluginLoader(platforms.filePath(file)).metaData().value("MetaData").toObject().value("Keys").toArray();
+			for (const QJsonValue &key : keys)
+				if (!known.contains(key.toString(), Qt::CaseInsensitive))
+					known << key.toString();
+		}
+	}
+	if (!known.contains(platform, Qt::CaseInsensitive))
+	{
+		known.sort();
+		return util::string_format("the platform '%s'%s is none of Qt's (%s)", platform.toLocal8Bit().constData(),
+				named ? " named by QT_QPA_PLATFORM" : "", known.isEmpty() ? "it finds none" : known.join(", ").toLocal8Bit().constData());
+	}
+	if (!platform.compare("xcb", Qt::CaseInsensitive))
+		return display_probe::x_display_fault(x);
+	if (platform.startsWith("wayland", Qt::CaseInsensitive))
+		return display_probe::wayland_display_fault(wayland);
+	return std::string();
 }
 
 } // anonymous namespace
@@ -149,9 +197,9 @@ void debug_qt::init_debugger(running_machine &machine)
 	{
 		// with no display to open, the toolkit would abort the program from
 		// inside its constructor
-		if (!has_display())
-			throw emu_fatalerror("The Qt debugger needs a display, and none of DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM is set: "
-					"-debugger gdbstub (a GDB client over TCP), -debugger imgui (with -video bgfx) or -debugger none needs none\n");
+		if (const std::string fault = platform_fault(); !fault.empty())
+			throw emu_fatalerror("The Qt debugger needs a display, and %s: "
+					"-debugger gdbstub (a GDB client over TCP), -debugger imgui (with -video bgfx) or -debugger none needs none\n", fault);
 		qInstallMessageHandler(routeQtMessage);
 		new QApplication(qtArgc, qtArgv);
 	}
