@@ -53,19 +53,18 @@ status=$?
 grep -q "^Fatal error: The Qt debugger needs a display.*-debugger gdbstub.*-debugger imgui.*-debugger none" out.txt || { echo "FAIL: the refusal does not say why"; cat out.txt; exit 1; }
 
 # A display named that does not open, or a platform Qt has not, ends the
-# start alike, naming what was tried and why, where Qt aborted the program.
-# SDL keeps a D-Bus connection it makes for a named display past the exit,
-# which is no leak of ours.
+# start alike, naming what was tried and why, where Qt aborted the program;
+# a window asked for on that display says what was tried before. SDL keeps a
+# D-Bus connection it makes for a named display past the exit, which is no
+# leak of ours.
 nowhere=:7919
 starts=(
-  "qt|DISPLAY=$nowhere|the X display '$nowhere' named by DISPLAY does not open (no X server answers there, or it refused the connection)"
-  "qt|DISPLAY=garbage|the X display 'garbage' named by DISPLAY does not open (it is no display name)"
-  "qt|QT_QPA_PLATFORM=nosuchplatform|the platform 'nosuchplatform' named by QT_QPA_PLATFORM is none of Qt's (.*offscreen.*)"
+  "qt|soft|DISPLAY=$nowhere|the X display '$nowhere' named by DISPLAY does not open (no X server answers there, or it refused the connection)"
+  "qt|none|DISPLAY=garbage|the X display 'garbage' named by DISPLAY does not open (it is no display name)"
+  "qt|none|QT_QPA_PLATFORM=nosuchplatform|the platform 'nosuchplatform' named by QT_QPA_PLATFORM is none of Qt's (.*offscreen.*)"
 )
 for start in "${starts[@]}"; do
-  IFS='|' read -r debugger setting reason <<< "$start"
-  video=none
-  [ "$debugger" = imgui ] && video=bgfx
+  IFS='|' read -r debugger video setting reason <<< "$start"
   env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$setting" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" SDL_AUDIODRIVER=dummy \
     timeout 120 "$vexo" -debug -debugger "$debugger" -video "$video" -sound none -seconds_to_run 1 -debugscript script.cmd > out.txt 2>&1
   status=$?
@@ -73,7 +72,7 @@ for start in "${starts[@]}"; do
   what="Qt"
   [ "$debugger" = imgui ] && what="ImGui"
   grep -q "^Fatal error: The $what debugger needs a display, and $reason: -debugger gdbstub" out.txt || { echo "FAIL: the $debugger debugger with $setting does not say why"; cat out.txt; exit 1; }
-  if [ "$debugger" = imgui ]; then
+  if [ "$video" != none ]; then
     grep -qx "No window could be made: $reason; the run goes on without one" out.txt || { echo "FAIL: the window made with $setting does not say what was tried"; cat out.txt; exit 1; }
   fi
 done
