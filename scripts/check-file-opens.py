@@ -24,6 +24,8 @@ EXEMPT = (
 ALLOWED = {
     ('src/frontend/main.cpp', '::open('): 'holds a closed standard stream open on /dev/null before anything else runs',
     ('src/frontend/luaengine_file.cpp', '::open('): 'probes the descriptor reserve on /dev/null; no name of a user',
+    ('src/frontend/luaengine_file.cpp', '::opendir('): 'counts the descriptors held in /proc/self/fd; no name of a user',
+    ('src/frontend/luaengine_file.cpp', '::unlink('): 'io.tmpfile without unnamed files: the name of the file it just made, removed at once',
     ('src/osd/modules/netdev/taptun.cpp', '::open('): 'the TAP clone device, a fixed system node opened for its ioctl',
     ('src/emu/http/http.cpp', '::open('): 'the HTTP root as an O_PATH folder; files below it open by openat, confined to it',
 }

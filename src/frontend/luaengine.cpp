@@ -19,9 +19,7 @@
 #include "machine/schedule.h"
 #include "render/render.h"
 
-#include "corefile.h"
 #include "options.h"
-#include "textline.h"
 
 #include "osdcore.h"
 #include "osdexit.h"
@@ -68,9 +66,6 @@ constexpr const char MENU_CALLBACK_PREFIX[] = "menu_cb_";
 constexpr const char MENU_POPULATE_PREFIX[] = "menu_pop_";
 
 constexpr const char NO_MACHINE[] = "no machine is running";
-
-// far past any script written by hand; a larger file is no script to run
-constexpr std::size_t SCRIPT_BYTES_MAX = 64 << 20;
 
 using luaengine_bind::engine_of;
 using luaengine_bind::machine_of;
@@ -439,14 +434,22 @@ lua_engine::script_scope::script_scope(lua_engine &engine) : m_engine(engine)
 {
 	if (m_engine.m_script_depth++ != 0)
 		return;
-	m_engine.m_script_before_exit = !osd_exit_requested();
 	m_alarm = luaengine_bind::take_alarm(m_engine.m_lua, EXIT_ALARM);
+	// held before the request is looked at, so that a request between the
+	// two finds it held
+	luaengine_bind::hold_exit_wake();
+	m_engine.m_script_before_exit = !osd_exit_requested();
+	if (!m_engine.m_script_before_exit)
+		luaengine_bind::release_exit_wake();
 }
 
 lua_engine::script_scope::~script_scope()
 {
-	if (--m_engine.m_script_depth == 0)
-		luaengine_bind::give_back_alarm(m_alarm);
+	if (--m_engine.m_script_depth != 0)
+		return;
+	luaengine_bind::release_exit_wake();
+	luaengine_bind::give_back_alarm(m_alarm);
+	luaengine_bind::return_to_start_folder();
 }
 
 bool lua_engine::script_must_end() const
@@ -494,7 +497,8 @@ lua_engine::lua_engine()
 	lua_pop(m_lua, 1);
 	lua_preload_thread_modules(m_lua);
 	luaengine_bind::zlib_in_pieces(m_lua);
-	luaengine_bind::bound_host_files(m_lua);
+	luaengine_bind::bound_host_files(m_lua, true);
+	luaengine_bind::remember_start_folder();
 	lua_preload_main_modules(m_lua, &luaengine_bind::sql_stop_check, &luaengine_bind::sql_open_check, &luaengine_bind::descriptors_short);
 	lua_gc(m_lua, LUA_GCRESTART, 0);
 	// coroutines take the hook of the thread that makes them
@@ -514,6 +518,7 @@ void lua_engine::close()
 		return;
 	m_view.reset();
 	lua_settop(m_lua, 0);
+	luaengine_bind::end_commands_at_close();
 	lua_close(m_lua);
 	m_lua = nullptr;
 }
@@ -579,34 +584,16 @@ void lua_engine::run(int load_status, const char *file)
 	lua_settop(m_lua, top);
 }
 
-// Read through the file layer, so that a FIFO, folder or device by the name
-// is refused at once instead of waited on or read for ever.
 void lua_engine::load_script(const char *filename)
 {
-	std::string bytes;
-	if (!osd_file::read_whole(filename, bytes, 0, SCRIPT_BYTES_MAX))
+	const int status = lua_load_text_file(m_lua, filename);
+	if (status == LUA_ERRFILE)
 	{
-		if (errno == EFBIG)
-			osd_printf_error("[LUA ERROR] cannot read %s: it is larger than %u bytes\n", filename, unsigned(SCRIPT_BYTES_MAX));
-		else
-			osd_printf_error("[LUA ERROR] cannot read %s: %s\n", filename, osd_open_failure_reason(filename, errno));
+		osd_printf_error("[LUA ERROR] %s\n", lua_tostring(m_lua, -1));
+		lua_pop(m_lua, 1);
 		return;
 	}
-	// a script saved as UTF-16 runs as the same text in UTF-8; a byte-order
-	// mark goes, and then a first line starting with # (a shell's), as the
-	// library's own loader skips it
-	std::string text;
-	util::core_file::ptr file;
-	if ((util::core_file::open_ram(bytes.data(), bytes.size(), OPEN_FLAG_READ, file) != osd_file::error::NONE) || !util::text_line_reader(*file, nullptr).rest(text))
-		text = std::move(bytes);
-	std::size_t start = 0;
-	if ((start < text.size()) && (text[start] == '#'))
-	{
-		start = text.find('\n', start);
-		start = (start == std::string::npos) ? text.size() : start;
-	}
-	const std::string chunkname = std::string("@") + filename;
-	run(luaL_loadbufferx(m_lua, text.data() + start, text.size() - start, chunkname.c_str(), "t"), filename);
+	run(status, filename);
 }
 
 void lua_engine::load_string(const char *chunk)

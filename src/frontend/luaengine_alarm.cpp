@@ -105,7 +105,91 @@ public:
 cpu_timer s_timer;
 bool s_started = false;
 
+// whether a script that began before the exit was asked for runs
+std::atomic<bool> s_wake_held{ false };
+
+#if defined(__linux__) && defined(SIGEV_THREAD_ID)
+int wake_signal() { return SIGRTMIN + 6; }
+// the first wake soon after the request, then again while the script runs,
+// for a call the script made after a wake had passed
+constexpr long FIRST_WAKE_NS = 1'000'000;
+constexpr long WAKE_INTERVAL_NS = 50'000'000;
+
+timer_t s_wake_timer = {};
+std::atomic<bool> s_wake_made{ false };
+
+void set_wake_timer(long first, long interval) noexcept
+{
+	itimerspec when = {};
+	when.it_value.tv_nsec = first;
+	when.it_interval.tv_nsec = interval;
+	timer_settime(s_wake_timer, 0, &when, nullptr);
+}
+
+// Its handler is installed without SA_RESTART: a read or wait it comes
+// during fails with EINTR, and the stop is heard at the next instruction.
+void on_wake(int) noexcept
+{
+	if (!s_wake_held.load())
+	{
+		set_wake_timer(0, 0);
+		return;
+	}
+	const alarm_aim *const aim = s_aim.load();
+	lua_State *const L = s_running.load();
+	if (aim && L)
+		lua_sethook(L, aim->hook, aim->mask, 1);
+}
+
+void wake_on_exit() noexcept
+{
+	if (s_wake_held.load() && s_wake_made.load())
+		set_wake_timer(FIRST_WAKE_NS, WAKE_INTERVAL_NS);
+}
+
+// made on first use, on the thread that runs the scripts
+void make_wake()
+{
+	static bool s_tried = false;
+	if (s_tried)
+		return;
+	s_tried = true;
+	struct sigaction action = {};
+	action.sa_handler = &on_wake;
+	sigemptyset(&action.sa_mask);
+	sigevent event = {};
+	event.sigev_notify = SIGEV_THREAD_ID;
+	event.sigev_signo = wake_signal();
+	event._sigev_un._tid = pid_t(syscall(SYS_gettid));
+	if ((sigaction(wake_signal(), &action, nullptr) != 0) || (timer_create(CLOCK_MONOTONIC, &event, &s_wake_timer) != 0))
+		return;
+	s_wake_made.store(true);
+	osd_set_exit_wake(&wake_on_exit);
+}
+
+void disarm_wake()
+{
+	if (s_wake_made.load())
+		set_wake_timer(0, 0);
+}
+#else
+void make_wake() { }
+void disarm_wake() { }
+#endif
+
 } // anonymous namespace
+
+void hold_exit_wake()
+{
+	make_wake();
+	s_wake_held.store(true);
+}
+
+void release_exit_wake()
+{
+	s_wake_held.store(false);
+	disarm_wake();
+}
 
 alarm_hold take_alarm(lua_State *L, const alarm_aim &aim)
 {

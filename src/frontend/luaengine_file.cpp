@@ -8,12 +8,15 @@
 #include "options.h"
 #include "strformat.h"
 
+#include "osdcore.h"
 #include "osdfile.h"
 
 #include "luabind.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,10 +25,21 @@
 #include <utility>
 
 #if defined(__unix__)
+#include <dirent.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include "osdexit.h"
+
+extern char **environ;
 
 namespace luaengine_bind {
 
@@ -291,13 +305,39 @@ std::string checked_name(std::string_view name)
 	return std::string(name);
 }
 
+namespace {
+
+#if defined(__unix__)
+// The descriptors the process holds, counted (the lowest free one says
+// nothing: a pipe whose other end went to a child leaves a gap below the
+// rest); -1 when they cannot be listed for another reason than that none
+// is left to list them with.
+int held_descriptors()
+{
+	DIR *const listing = ::opendir("/proc/self/fd");
+	if (!listing)
+		return (errno == EMFILE) || (errno == ENFILE) ? INT_MAX : -1;
+	int held = 0;
+	while (const dirent *const entry = ::readdir(listing))
+		held += (entry->d_name[0] != '.') ? 1 : 0;
+	::closedir(listing);
+	// less the listing's own
+	return held - 1;
+}
+#endif
+
+} // anonymous namespace
+
 bool descriptors_short()
 {
 #if defined(__unix__)
 	rlimit limit;
 	if ((getrlimit(RLIMIT_NOFILE, &limit) != 0) || (limit.rlim_cur == RLIM_INFINITY))
 		return false;
-	// descriptors go lowest first: all below the one a new open takes are held
+	const int held = held_descriptors();
+	if (held >= 0)
+		return (held == INT_MAX) || (rlim_t(held) + KEPT_DESCRIPTORS >= limit.rlim_cur);
+	// without the listing, the lowest free descriptor, which counts a gap as held
 	const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 	if (probe < 0)
 		return errno == EMFILE;
@@ -458,16 +498,213 @@ int l_io_lines(lua_State *L)
 	return 1;
 }
 
-// io.tmpfile and io.popen: the library's own (upvalue 1), unless the new
-// file or pipe would take the descriptors the program keeps
-int l_io_reserved(lua_State *L)
+//-------------------------------------------------
+//  commands scripts run
+//-------------------------------------------------
+
+// set when the engine's state closes: what its scripts left running is
+// given a moment to end by itself, then ended
+std::atomic<bool> s_closing{ false };
+
+// how long a command still running when the exit is asked for has to end
+// after SIGTERM before it is killed, and how long a pipe's command has to
+// end when the state closes
+constexpr std::chrono::milliseconds CHILD_TERM_GRACE{ 200 };
+constexpr std::chrono::milliseconds CHILD_CLOSE_GRACE{ 500 };
+
+// The shell running a script's command, in a process group of its own so
+// that the whole of it can be ended, with the signals as a new program has
+// them; with child_fd (0 or 1) given, that one is pipe_fd. -1 with errno
+// at the reason on failure.
+pid_t spawn_shell(const char *command, int child_fd = -1, int pipe_fd = -1)
 {
+	posix_spawnattr_t attributes;
+	posix_spawn_file_actions_t actions;
+	if (int const failed = posix_spawnattr_init(&attributes))
+	{
+		errno = failed;
+		return -1;
+	}
+	posix_spawn_file_actions_init(&actions);
+	sigset_t defaults, none;
+	sigemptyset(&defaults);
+	for (const int number : { SIGPIPE, SIGINT, SIGQUIT, SIGTERM })
+		sigaddset(&defaults, number);
+	sigemptyset(&none);
+	posix_spawnattr_setsigdefault(&attributes, &defaults);
+	posix_spawnattr_setsigmask(&attributes, &none);
+	posix_spawnattr_setpgroup(&attributes, 0);
+	posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+	if (child_fd >= 0)
+		posix_spawn_file_actions_adddup2(&actions, pipe_fd, child_fd);
+	char sh[] = "sh", dash_c[] = "-c";
+	char *const argv[] = { sh, dash_c, const_cast<char *>(command), nullptr };
+	pid_t pid = -1;
+	const int failed = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
+	posix_spawn_file_actions_destroy(&actions);
+	posix_spawnattr_destroy(&attributes);
+	if (failed)
+	{
+		errno = failed;
+		return -1;
+	}
+	return pid;
+}
+
+// whether the child has ended; its wait status into status
+bool reaped(pid_t pid, int &status)
+{
+	const pid_t got = ::waitpid(pid, &status, WNOHANG);
+	if (got == pid)
+		return true;
+	if ((got < 0) && (errno == ECHILD))
+	{
+		status = -1;
+		return true;
+	}
+	return false;
+}
+
+// SIGTERM to the command's process group, SIGKILL once the grace is over
+int end_child(pid_t pid)
+{
+	int status = 0;
+	::kill(-pid, SIGTERM);
+	const auto deadline = std::chrono::steady_clock::now() + CHILD_TERM_GRACE;
+	while (std::chrono::steady_clock::now() < deadline)
+	{
+		if (reaped(pid, status))
+			return status;
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	}
+	::kill(-pid, SIGKILL);
+	while ((::waitpid(pid, &status, 0) < 0) && (errno == EINTR)) { }
+	return status;
+}
+
+// Waits for the command, looking at must_end between short pauses (a wait
+// the exit request cannot break): ended as end_child ends it once that
+// holds. Its wait status; stopped tells whether it was ended.
+template <typename F> int wait_child(pid_t pid, F &&must_end, bool &stopped)
+{
+	stopped = false;
+	auto pause = std::chrono::microseconds(250);
+	for (int status = 0; ; )
+	{
+		if (reaped(pid, status))
+			return status;
+		if (must_end())
+		{
+			stopped = true;
+			return end_child(pid);
+		}
+		std::this_thread::sleep_for(pause);
+		pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(20));
+	}
+}
+
+// whether a command a script in L runs must end now: the engine's state
+// (upvalue or flag engine_state) is stopped as its scripts are, a script
+// thread's state when the program is asked to exit
+bool command_must_end(lua_State *L, bool engine_state)
+{
+	return engine_state ? (script_stop_reason(L) != nullptr) : osd_exit_requested();
+}
+
+void raise_if_stopped(lua_State *L, bool engine_state)
+{
+	const char *const why = engine_state ? script_stop_reason(L) : (osd_exit_requested() ? SCRIPT_ENDED : nullptr);
+	if (why)
+	{
+		lua_pushstring(L, why);
+		lua_error(L);
+	}
+}
+
+// os.execute as the library has it, but the wait hears the stop, which
+// ends the command; upvalue 1 tells whether this is the engine's state
+int l_os_execute(lua_State *L)
+{
+	const char *const command = luaL_optstring(L, 1, nullptr);
+	if (!command)
+	{
+		lua_pushboolean(L, ::access("/bin/sh", X_OK) == 0);
+		return 1;
+	}
+	const bool engine_state = lua_toboolean(L, lua_upvalueindex(1));
+	const pid_t pid = spawn_shell(command);
+	if (pid < 0)
+		return luaL_fileresult(L, 0, nullptr);
+	bool stopped = false;
+	const int status = wait_child(pid, [L, engine_state] { return command_must_end(L, engine_state); }, stopped);
+	if (stopped)
+		raise_if_stopped(L, engine_state);
+	return luaL_execresult(L, status);
+}
+
+// a handle of io.popen: the io library's stream, and the command behind it
+struct command_stream
+{
+	luaL_Stream stream;
+	pid_t pid;
+	bool engine_state;
+};
+
+int close_command_stream(lua_State *L)
+{
+	command_stream &pipe = *static_cast<command_stream *>(luaL_checkudata(L, 1, LUA_FILEHANDLE));
+	std::fclose(pipe.stream.f);
+	const auto since = std::chrono::steady_clock::now();
+	const bool engine_state = pipe.engine_state;
+	bool stopped = false;
+	const int status = wait_child(pipe.pid, [L, engine_state, since] {
+			return command_must_end(L, engine_state) ||
+					(s_closing.load() && (osd_exit_requested() || (std::chrono::steady_clock::now() - since >= CHILD_CLOSE_GRACE)));
+		}, stopped);
+	return luaL_execresult(L, status);
+}
+
+// io.popen as the library has it, the command's wait at close hearing the
+// stop as os.execute's does, and refused the descriptors the program keeps
+int l_io_popen(lua_State *L)
+{
+	const char *const command = luaL_checkstring(L, 1);
+	const char *const mode = luaL_optstring(L, 2, "r");
+	luaL_argcheck(L, ((mode[0] == 'r') || (mode[0] == 'w')) && !mode[1], 2, "invalid mode");
 	if (collect_if_descriptors_short(L))
-		return refuse_for_descriptors(L, nullptr);
-	lua_pushvalue(L, lua_upvalueindex(1));
-	lua_insert(L, 1);
-	lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-	return lua_gettop(L);
+		return refuse_for_descriptors(L, command);
+	command_stream &pipe = *static_cast<command_stream *>(lua_newuserdata(L, sizeof(command_stream)));
+	pipe.stream.f = nullptr;
+	pipe.stream.closef = nullptr;
+	pipe.pid = -1;
+	pipe.engine_state = lua_toboolean(L, lua_upvalueindex(1));
+	luaL_setmetatable(L, LUA_FILEHANDLE);
+	int ends[2];
+	if (::pipe2(ends, O_CLOEXEC) != 0)
+		return luaL_fileresult(L, 0, command);
+	const bool reading = mode[0] == 'r';
+	const int ours = reading ? ends[0] : ends[1], theirs = reading ? ends[1] : ends[0];
+	pipe.pid = spawn_shell(command, reading ? STDOUT_FILENO : STDIN_FILENO, theirs);
+	const int reason = errno;
+	::close(theirs);
+	if (pipe.pid < 0)
+	{
+		::close(ours);
+		errno = reason;
+		return luaL_fileresult(L, 0, command);
+	}
+	pipe.stream.f = ::fdopen(ours, mode);
+	if (!pipe.stream.f)
+	{
+		const int failed = errno;
+		::close(ours);
+		bool stopped;
+		wait_child(pipe.pid, [] { return true; }, stopped);
+		errno = failed;
+		return luaL_fileresult(L, 0, command);
+	}
+	pipe.stream.closef = &close_command_stream;
+	return 1;
 }
 
 int l_os_remove(lua_State *L)
@@ -500,6 +737,79 @@ int l_lfs_named(lua_State *L)
 	return lua_gettop(L);
 }
 
+//-------------------------------------------------
+//  the ground scripts stand on
+//-------------------------------------------------
+
+// the working folder the program started in, and whether a script moved
+// away from it since the last call into scripts ended
+std::string s_start_folder;
+std::atomic<bool> s_moved{ false };
+
+// lfs.chdir: the library's own, the move noted
+int l_lfs_chdir(lua_State *L)
+{
+	const int results = l_lfs_named(L);
+	s_moved.store(true);
+	return results;
+}
+
+// the folder temporary files go in: TMPDIR's, as the host's own tools take it
+std::string temporary_folder()
+{
+	const char *const folder = std::getenv("TMPDIR");
+	return (folder && *folder) ? std::string(folder) : std::string("/tmp");
+}
+
+// os.tmpname: a new empty file's name in the temporary folder
+int l_os_tmpname(lua_State *L)
+{
+	std::string name = temporary_folder() + "/lua_XXXXXX";
+	const int made = ::mkstemp(name.data());
+	if (made < 0)
+		return luaL_error(L, "unable to generate a unique filename");
+	::close(made);
+	lua_pushlstring(L, name.data(), name.size());
+	return 1;
+}
+
+// io.tmpfile: a file of no name in the temporary folder, gone when closed,
+// unless it would take the descriptors the program keeps
+int l_io_tmpfile(lua_State *L)
+{
+	if (collect_if_descriptors_short(L))
+		return refuse_for_descriptors(L, nullptr);
+	luaL_Stream *const stream = static_cast<luaL_Stream *>(lua_newuserdata(L, sizeof(luaL_Stream)));
+	stream->f = nullptr;
+	stream->closef = nullptr;
+	luaL_setmetatable(L, LUA_FILEHANDLE);
+	const std::string folder = temporary_folder();
+	int made = -1;
+#if defined(O_TMPFILE)
+	made = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+#endif
+	if (made < 0)
+	{
+		// a file system without unnamed files: a named one, its name removed at once
+		std::string name = folder + "/lua_XXXXXX";
+		made = ::mkostemp(name.data(), O_CLOEXEC);
+		if (made >= 0)
+			::unlink(name.c_str());
+	}
+	if (made < 0)
+		return luaL_fileresult(L, 0, nullptr);
+	stream->f = ::fdopen(made, "w+b");
+	if (!stream->f)
+	{
+		const int reason = errno;
+		::close(made);
+		errno = reason;
+		return luaL_fileresult(L, 0, nullptr);
+	}
+	stream->closef = &close_stream;
+	return 1;
+}
+
 // the lfs functions that take names, checked
 void patch_lfs(lua_State *L, int module)
 {
@@ -515,7 +825,7 @@ void patch_lfs(lua_State *L, int module)
 		}
 		lua_pushinteger(L, function.names);
 		lua_pushboolean(L, !std::strcmp(function.name, "dir"));
-		lua_pushcclosure(L, &l_lfs_named, 3);
+		lua_pushcclosure(L, !std::strcmp(function.name, "chdir") ? &l_lfs_chdir : &l_lfs_named, 3);
 		lua_setfield(L, module, function.name);
 	}
 }
@@ -533,7 +843,7 @@ int l_open_patched(lua_State *L)
 
 } // anonymous namespace
 
-void bound_host_files(lua_State *L)
+void bound_host_files(lua_State *L, bool engine_state)
 {
 	lua_getfield(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
 	if (lua_getfield(L, -1, LUA_IOLIBNAME) == LUA_TTABLE)
@@ -550,16 +860,11 @@ void bound_host_files(lua_State *L)
 			lua_pushcclosure(L, &l_io_named, 2);
 			lua_setfield(L, -2, name);
 		}
-		for (const char *name : { "tmpfile", "popen" })
-		{
-			if (lua_getfield(L, -1, name) != LUA_TFUNCTION)
-			{
-				lua_pop(L, 1);
-				continue;
-			}
-			lua_pushcclosure(L, &l_io_reserved, 1);
-			lua_setfield(L, -2, name);
-		}
+		lua_pushcfunction(L, &l_io_tmpfile);
+		lua_setfield(L, -2, "tmpfile");
+		lua_pushboolean(L, engine_state);
+		lua_pushcclosure(L, &l_io_popen, 1);
+		lua_setfield(L, -2, "popen");
 	}
 	lua_pop(L, 1);
 	if (lua_getfield(L, -1, LUA_OSLIBNAME) == LUA_TTABLE)
@@ -568,9 +873,38 @@ void bound_host_files(lua_State *L)
 		lua_setfield(L, -2, "remove");
 		lua_pushcfunction(L, &l_os_rename);
 		lua_setfield(L, -2, "rename");
+		lua_pushboolean(L, engine_state);
+		lua_pushcclosure(L, &l_os_execute, 1);
+		lua_setfield(L, -2, "execute");
+		lua_pushcfunction(L, &l_os_tmpname);
+		lua_setfield(L, -2, "tmpname");
 	}
 	lua_pop(L, 2);
 	patch_preload(L, "lfs", &patch_lfs);
+}
+
+void remember_start_folder()
+{
+	std::string folder(4096, '\0');
+	while (!::getcwd(folder.data(), folder.size()))
+	{
+		if ((errno != ERANGE) || (folder.size() >= (std::size_t(1) << 20)))
+			return;
+		folder.resize(folder.size() * 2);
+	}
+	folder.resize(std::strlen(folder.c_str()));
+	s_start_folder = std::move(folder);
+}
+
+void return_to_start_folder()
+{
+	if (s_moved.exchange(false) && !s_start_folder.empty() && (::chdir(s_start_folder.c_str()) != 0))
+		osd_printf_error("Could not return to the folder %s a script moved away from: %s\n", s_start_folder, std::strerror(errno));
+}
+
+void end_commands_at_close()
+{
+	s_closing.store(true);
 }
 
 void patch_preload(lua_State *L, const char *name, preload_patch patch)

@@ -187,6 +187,12 @@ alarm_hold take_alarm(lua_State *L, const alarm_aim &aim);
 void give_back_alarm(const alarm_hold &held);
 // whether it rang since the last ask
 bool alarm_rang();
+// While held (by the outermost call into a script that began before the
+// exit was asked for), the exit request wakes the scripts' thread out of a
+// host call it waits in, a read of a pipe or of the terminal among them:
+// the call fails with EINTR and the stop is heard at the next instruction.
+void hold_exit_wake();
+void release_exit_wake();
 // the Lua thread that runs from now on; returns the one before
 lua_State *run_on(lua_State *L);
 // the coroutine library's resume and wrap, which note the thread they run
@@ -219,18 +225,30 @@ void push_file_error(lua_State *L, int error);
 
 // The descriptors the program keeps for its own files (the settings, the
 // NVRAM and the snapshot it saves at exit), which scripts' files may not
-// take. Whether the lowest free descriptor lies among them, and, after a
-// full collection of what scripts dropped when it does, whether it still does.
+// take. Whether the descriptors held leave no more than them free, and, after
+// a full collection of what scripts dropped when so, whether they still do.
 constexpr unsigned KEPT_DESCRIPTORS = 32;
 bool descriptors_short();
 bool collect_if_descriptors_short(lua_State *L);
 // lsqlite3's open check: the same, as a boolean
 int sql_open_check(lua_State *L);
 // io.open, io.lines, io.input, io.output, io.tmpfile, io.popen, os.remove,
-// os.rename and the lfs functions that take names as the libraries have
+// os.rename, os.tmpname and the lfs functions that take names as the libraries have
 // them, but refusing a name holding NUL and, for what keeps a descriptor
-// (the io files and pipes, lfs.dir's iterators), the program's kept ones
-void bound_host_files(lua_State *L);
+// (the io files and pipes, lfs.dir's iterators), the program's kept ones;
+// os.execute and io.popen run their command in a process group of its own
+// and wait for it hearing the stop (the engine's, or for a script thread's
+// state, engine_state false, the exit request), which ends the command;
+// os.tmpname and io.tmpfile make their files in TMPDIR's folder
+void bound_host_files(lua_State *L, bool engine_state);
+// from now on a command whose pipe is closed has a moment to end, then is
+// ended: the engine's state is closing
+void end_commands_at_close();
+// The program's own folders are where they were at start: the working
+// folder is noted when the engine is made, and when a call into scripts
+// ends, one that moved away from it (lfs.chdir) goes back to it.
+void remember_start_folder();
+void return_to_start_folder();
 // has the preload of the module open it as before, then hand its table (at
 // the index given) to patch; nothing without such a preload
 using preload_patch = void (*)(lua_State *L, int module);

@@ -109,7 +109,7 @@ void run_worker(std::shared_ptr<shared> context, std::string text)
 		lua_text_chunks_only(L);
 		lua_preload_thread_modules(L);
 		// a thread's files take from the same descriptors as the engine's
-		luaengine_bind::bound_host_files(L);
+		luaengine_bind::bound_host_files(L, false);
 		run_script(L, *context, text, result);
 		lua_close(L);
 	}

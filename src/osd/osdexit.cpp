@@ -11,6 +11,7 @@ namespace {
 std::atomic<int> s_holds{ 0 };
 std::atomic<int> s_waiting{ 0 };
 std::atomic<bool> s_exit_requested{ false };
+std::atomic<void (*)() noexcept> s_exit_wake{ nullptr };
 static_assert(std::atomic<int>::is_always_lock_free, "signal handlers read and write them");
 static_assert(std::atomic<bool>::is_always_lock_free, "signal handlers read and write it");
 
@@ -73,7 +74,16 @@ void osd_end_by_signal(int number) noexcept
 
 bool osd_request_exit() noexcept
 {
-	return s_exit_requested.exchange(true);
+	if (s_exit_requested.exchange(true))
+		return true;
+	if (void (*const wake)() noexcept = s_exit_wake.load())
+		wake();
+	return false;
+}
+
+void osd_set_exit_wake(void (*wake)() noexcept) noexcept
+{
+	s_exit_wake.store(wake);
 }
 
 bool osd_exit_requested() noexcept

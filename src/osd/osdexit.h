@@ -33,6 +33,12 @@ void osd_end_by_signal(int number) noexcept;
 bool osd_request_exit() noexcept;
 bool osd_exit_requested() noexcept;
 
+// Called once, by whichever thread or signal handler asks for the exit
+// first: code that may be blocked in a host call when it comes (a script
+// reading a pipe) wakes itself with it. Must be safe in a signal handler;
+// null for none.
+void osd_set_exit_wake(void (*wake)() noexcept) noexcept;
+
 // A handler of SIGINT and SIGTERM: the first asks for the exit, the second
 // ends the process by its signal (osd_end_by_signal).
 void osd_exit_signal(int number) noexcept;

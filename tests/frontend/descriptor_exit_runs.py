@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """A trusted script that holds every descriptor it can get, of each kind a
-binding gives (lfs.dir iterators, io.popen pipes, io.tmpfile files and
+binding gives (lfs.dir iterators, io.popen pipes read and written, io.tmpfile files and
 SQLite databases in WAL mode, three descriptors each), until the binding
 refuses, under descriptor limits of 256 and 1,024. While it holds them the
 machine is paused and an HTTP client gets an answer (a status line, not a
@@ -30,7 +30,9 @@ TAKE = {
   return true
 end''',
     'processes': '''function ()
-  local pipe, err = io.popen("exec true")
+  -- a few read, then written: a pipe written to leaves the descriptor below
+  -- its own free, and the lowest free one stays below them all
+  local pipe, err = io.popen("exec true", (#held < 16) and "r" or "w")
   if not pipe then return false, err end
   held[#held + 1] = pipe
   return true

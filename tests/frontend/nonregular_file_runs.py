@@ -9,7 +9,8 @@ link in a loop and a dangling link, given to every file option that opens a
 file and to the debugger's and a script's file commands, on the empty
 system where the front-end opens the file and on coh1002m where the system
 does. Each run ends by itself (or SIGTERM ends it within a second), says
-what the thing is where it refuses it, and leaves it as it was.
+what the thing is where it refuses it, and leaves it as it was. Beside
+them a script moves the program's ground (TMPDIR, the working folder).
 
 limit: the writers under a file-size limit (the front-end's on the empty
 system): the run is not ended by SIGXFSZ, each says "File too large", and no
@@ -18,6 +19,7 @@ temporary file is left.
 import concurrent.futures
 import os
 import resource
+import shutil
 import signal
 import stat
 import subprocess
@@ -59,14 +61,19 @@ OPTIONS = (
     ('autoboot_script', ['-autoboot_delay', '0', '-autoboot_script', '{thing}'], ALL - {'dangling'}),
     ('debugscript', ['-debug', '-debugscript', '{thing}'], ALL - {'device'}),
     ('cfg', ['-cfg_directory', '{run}/cfg'], ALL - {'dangling'}),
+    # a plugin's init.lua, which the shipped boot.lua runs with dofile
+    ('plugin', ['-pluginspath', '{run}/plugins', '-plugin', 'probe'], ALL),
 )
 # where the thing stands for the rows that name a folder
-PLACES = {'final_snapshot': 'snap/coh1002m/final.png', 'cfg': 'cfg/coh1002m.cfg'}
+PLACES = {'final_snapshot': 'snap/coh1002m/final.png', 'cfg': 'cfg/coh1002m.cfg', 'plugin': 'plugins/probe/init.lua'}
+PLUGIN_JSON = '{"plugin": {"name": "probe", "description": "a probe", "version": "1", "author": "test", "type": "plugin"}}'
+BOOT_LUA = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'plugins', 'boot.lua')
 # the rows (of both tables) whose files the front-end opens alike on the
 # empty system; the others' only a system that runs opens (its sound, its
 # screen's last frame, its settings and NVRAM, its states, its memory for
 # the debugger's commands), and a verb's on the system it names
-FRONT_END = {'record', 'playback', 'mngwrite', 'aviwrite', 'keymap_file', 'uifont', 'autoboot_script', 'debugscript', 'script'}
+FRONT_END = {'record', 'playback', 'mngwrite', 'aviwrite', 'keymap_file', 'uifont', 'autoboot_script', 'debugscript', 'script',
+             'plugin'}
 
 
 def system_of(name):
@@ -80,18 +87,24 @@ SCRIPT = '''
 local thing = "{thing}"
 local function try(what, f)
   local ok, result, message = pcall(f)
-  emu.print_error(what .. ": " .. tostring(ok and (message or result) or result))
+  emu.print_error(what .. ": " .. tostring(ok and (message or result) or result):gsub("\\n", " "))
 end
 try("open r", function () return io.open(thing, "r") end)
 try("lines", function () return io.lines(thing) end)
 try("input", function () return io.input(thing) end)
+try("dofile", function () return dofile(thing) end)
+try("loadfile", function () return loadfile(thing) end)
+package.path = thing:match("^(.*)/") .. "/?"
+try("require", function () return require("thing") end)
 try("open w", function () return io.open(thing, "w") end)
 try("open a", function () return io.open(thing, "a") end)
 try("output", function () return io.output(thing) end)
 manager:machine():exit()
 '''
-# the readers say a dangling link; a writer makes the file it names
-SCRIPT_CALLS = (('open r', ALL), ('lines', ALL), ('input', ALL), ('open w', WRITER), ('open a', WRITER), ('output', WRITER))
+# the readers say a dangling link; a writer makes the file it names; a
+# module found nowhere is said as the names looked at
+SCRIPT_CALLS = (('open r', ALL), ('lines', ALL), ('input', ALL), ('open w', WRITER), ('open a', WRITER), ('output', WRITER),
+                ('dofile', ALL), ('loadfile', ALL), ('require', ALL - {'dangling'}))
 
 
 def make(kind, path):
@@ -140,14 +153,14 @@ class Runner:
     def __init__(self, program, env, work):
         self.program, self.env, self.work = program, env, work
 
-    def run(self, folder, args, limit=None, system='coh1002m'):
+    def run(self, folder, args, limit=None, system='coh1002m', env=None):
         """status, output and whether SIGTERM was needed, None when even that failed"""
         def limited():
             if limit:
                 resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
         command = [self.program, system, '-rompath', os.path.join(self.work, 'roms'), '-sound', 'none',
                    '-video', 'none', '-nothrottle', '-seconds_to_run', '1'] + args
-        proc = subprocess.Popen(command, cwd=folder, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+        proc = subprocess.Popen(command, cwd=folder, env=dict(self.env, **(env or {})), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                 preexec_fn=limited)
         try:
             output, _ = proc.communicate(timeout=DEADLINE)
@@ -177,6 +190,10 @@ def names(runner, work, kinds):
         os.mkdir(run)
         thing = os.path.join(run, PLACES.get(name, 'thing'))
         make(kind, thing)
+        if name == 'plugin':
+            shutil.copy(BOOT_LUA, os.path.join(run, 'plugins'))
+            with open(os.path.join(run, 'plugins', 'probe', 'plugin.json'), 'w') as f:
+                f.write(PLUGIN_JSON)
         before = state(thing)
         if commands == 'debug':
             with open(os.path.join(run, 'commands.cmd'), 'w') as f:
@@ -227,6 +244,42 @@ def names(runner, work, kinds):
             print('%s: status %s' % (label, status))
             failures += problems
     return failures
+
+
+# A script moving the program's ground: temporary files go where TMPDIR
+# says (with it gone, an unnamed one cannot be made, where the host's own
+# folder would take it), and a working folder it moves to is left when its
+# call ends, so the exit's settings land where the run started.
+GROUND_SCRIPT = '''
+local lfs = require("lfs")
+local name = os.tmpname()
+emu.print_error("tmpname " .. name)
+os.remove(name)
+lfs.rmdir(os.getenv("TMPDIR"))
+emu.print_error("tmpfile " .. tostring(select(2, io.tmpfile())))
+lfs.mkdir("moved")
+lfs.chdir("moved")
+'''
+
+
+def ground(runner, work):
+    run = os.path.join(work, 'ground')
+    os.makedirs(os.path.join(run, 'tmp'))
+    with open(os.path.join(run, 'ground.lua'), 'w') as f:
+        f.write(GROUND_SCRIPT)
+    status, output, signalled = runner.run(run, ['-autoboot_delay', '0', '-autoboot_script', 'ground.lua'], system='___empty',
+                                           env={'TMPDIR': os.path.join(run, 'tmp')})
+    print('ground: status %s' % status)
+    problems = []
+    if status != 0:
+        problems.append('ground: status %s: %s' % (status, output[-1500:]))
+    if 'tmpname %s/lua_' % os.path.join(run, 'tmp') not in output:
+        problems.append('ground: os.tmpname is not in TMPDIR: %s' % output[-1500:])
+    if 'tmpfile No such file or directory' not in output:
+        problems.append('ground: io.tmpfile did not go to TMPDIR: %s' % output[-1500:])
+    if not os.path.isfile(os.path.join(run, 'cfg', 'default.cfg')) or os.path.exists(os.path.join(run, 'moved', 'cfg')):
+        problems.append('ground: the settings followed the script to its folder: %s' % sorted(os.listdir(run)))
+    return problems
 
 
 # the writers of one run each, under the limit, and what each must say
@@ -302,7 +355,9 @@ def main(argv):
             if not device_permitted(work):
                 print('device rows: skipped, mknod is not permitted here')
                 kinds.remove('device')
-            failures = names(runner, work, kinds)
+            with concurrent.futures.ThreadPoolExecutor(1) as side:
+                moved = side.submit(ground, runner, work)
+                failures = names(runner, work, kinds) + moved.result()
         else:
             failures = limit(runner, work)
     for failure in failures:

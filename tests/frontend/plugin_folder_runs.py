@@ -6,8 +6,10 @@ a zero byte, a name used twice, descriptions that lack a member and plugin
 INI values that are no switch. Each is reported in one line naming its file
 (or line), the good plugins beside it start, and -createconfig writes only
 plugin INI lines that read back. SIGTERM while a plugin's start or a
-script's SQL runs without end stops it with the line a stopped script
-gives, and the run ends within a second of processor time.
+script's SQL runs without end, or while a script waits in a host call (a
+read of its standard input, a command, a pipe's read), stops it with the
+line a stopped script gives, and the run ends within a second of processor
+time, the exit's files written and no command left running.
   plugin_folder_runs.py PROGRAM TEST_BIOS PLUGINS LSAN_SUPP"""
 import json
 import os
@@ -52,6 +54,21 @@ SPIN_LOOP = 'while true do end'
 SPIN_SQL = ('local db = require("lsqlite3").open_memory() db:exec("%s")' % ENDLESS_SQL)
 AUTOBOOT_SQL = ('local f = io.open("spinning", "w") f:write("1") f:close()\n'
                 'local db = require("lsqlite3").open_memory() db:exec("%s")\n' % ENDLESS_SQL)
+# scripts blocked in a host call from a frame on: a read of a standard input
+# that never sends, a command that sleeps and a pipe from a command that
+# waits on a FIFO; the commands say their shell's process
+BLOCKED = {
+    'read': 'io.read()',
+    'execute': 'os.execute("echo $$ > child; exec sleep 40")',
+    'popen': 'io.popen("echo $$ > child; exec cat fifo"):read("a")',
+}
+BLOCKED_SCRIPT = ('emu.register_frame_done(function ()\n'
+                  '  if blocked then return end blocked = true\n'
+                  '  local f = io.open("spinning", "w") f:write("1") f:close()\n'
+                  '  %s\n'
+                  'end)\n')
+# what the exit writes, which must not wait behind the call
+EXIT_FILES = (('nvram', 'coh1002m', 'at28c16'), ('cfg', 'coh1002m.cfg'))
 
 
 def description(name, **members):
@@ -89,11 +106,11 @@ def main(argv):
             zipped.writestr('mg01.ic652', b'\x31\x41\x59\x26\x53\x58\x97\x93')
         system_args = ['coh1002m', '-rompath', roms, '-sound', 'none', '-video', 'none', '-nothrottle']
 
-        def start(name, args):
+        def start(name, args, stdin=None):
             folder = os.path.join(work, 'runs', name)
             os.makedirs(folder, exist_ok=True)
             out = open(os.path.join(folder, 'out.txt'), 'w')
-            proc = subprocess.Popen([program] + args, cwd=folder, env=env, stdout=out, stderr=subprocess.STDOUT)
+            proc = subprocess.Popen([program] + args, cwd=folder, env=env, stdin=stdin, stdout=out, stderr=subprocess.STDOUT)
             out.close()
             return folder, proc
 
@@ -211,18 +228,30 @@ def main(argv):
         autoboot = os.path.join(work, 'autoboot_sql.lua')
         with open(autoboot, 'w') as f:
             f.write(AUTOBOOT_SQL)
+        blocked_runs = []
+        for call, text in BLOCKED.items():
+            script = os.path.join(work, 'blocked_%s.lua' % call)
+            with open(script, 'w') as f:
+                f.write(BLOCKED_SCRIPT % text)
+            blocked_runs.append(('sigterm_blocked_' + call, None, system_args + ['-autoboot_delay', '0', '-autoboot_script', script,
+                                                                               '-seconds_to_run', '200']))
         for name, init, args in (
                 ('sigterm_startplugin', SPIN_INIT % SPIN_LOOP, ['-video', 'none', '-sound', 'none']),
                 ('sigterm_startplugin_sql', SPIN_INIT % SPIN_SQL, ['-video', 'none', '-sound', 'none']),
                 ('sigterm_autoboot_sql', None, system_args + ['-autoboot_delay', '0', '-autoboot_script', autoboot,
-                                                              '-seconds_to_run', '200'])):
+                                                              '-seconds_to_run', '200'])) + tuple(blocked_runs):
             if init:
                 folder = os.path.join(work, 'plugins', name)
                 os.makedirs(folder)
                 shutil.copy(os.path.join(shipped, 'boot.lua'), folder)
                 add_plugin(folder, 'spin', description('spin'), init)
                 args = args + ['-pluginspath', folder, '-plugin', 'spin']
-            run_folder, proc = start(name, args)
+            blocked = name.startswith('sigterm_blocked_')
+            if blocked:
+                os.makedirs(os.path.join(work, 'runs', name))
+                os.mkfifo(os.path.join(work, 'runs', name, 'fifo'))
+            # a standard input that stays open and never sends
+            run_folder, proc = start(name, args, subprocess.PIPE if blocked else None)
             deadline = time.monotonic() + 240
             spinning = os.path.join(run_folder, 'spinning')
             while not os.path.exists(spinning) and proc.poll() is None and time.monotonic() < deadline:
@@ -252,6 +281,20 @@ def main(argv):
                 failures.append('%s: status %d, not 0: %s' % (name, status, text[-2000:]))
             if EXITING not in text:
                 failures.append('%s: no %r in: %s' % (name, EXITING, text[-2000:]))
+            if not blocked:
+                continue
+            proc.stdin.close()
+            # the exit wrote its files, and ended the command it waited on
+            for saved in EXIT_FILES:
+                if not os.path.isfile(os.path.join(run_folder, *saved)):
+                    failures.append('%s: no %s written at exit: %s' % (name, os.path.join(*saved), text[-2000:]))
+            child = os.path.join(run_folder, 'child')
+            if os.path.exists(child):
+                pid = int(open(child).read())
+                if os.path.exists('/proc/%d' % pid):
+                    failures.append('%s: the command (process %d) outlived the program' % (name, pid))
+            elif name != 'sigterm_blocked_read':
+                failures.append('%s: the command did not start' % name)
 
     for failure in failures:
         print('FAIL: ' + failure)

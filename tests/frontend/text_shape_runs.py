@@ -111,6 +111,9 @@ emu.print_error("value input_directory " .. hex(o["input_directory"]:value()))
 emu.print_error("value last_used_machine " .. hex(manager:ui():options().entries["last_used_machine"]:value()))
 emu.print_error("value layout " .. tostring(manager:plugins()["layout"].start))
 emu.print_error("value lua " .. hex("LUA_TEXT"))
+package.path = "./?.lua"
+emu.print_error("value module " .. hex(require("shapedmod")))
+emu.print_error("value dofile " .. hex(dofile("shapedmod.lua")))
 for _, port in pairs(manager:machine():ioport().ports) do
   for name, field in pairs(port.fields) do
     if name == "P1 Button 1" then emu.print_error("value ctrlr " .. manager:machine():input():seq_to_tokens(field:input_seq("standard"))) end
@@ -213,6 +216,9 @@ def main(argv):
                 if name != 'ctrlr/pad.cfg' or shape not in XML_UNREAD:
                     written[name] = write(folder, name, xml_shaped(shape, start, body, end, bad))
             written['values.lua'] = write(folder, 'values.lua', lua_shaped(shape))
+            # the module the script requires and runs with dofile, in the same shape
+            module_shape = 'latin1' if shape in LUA_UNRUN + ('long_line',) else shape
+            write(folder, 'shapedmod.lua', shaped(module_shape, [b'return "' + LUA_TEXT + b'"'], b''))
             controller = ['-ctrlr', 'pad', '-ctrlrpath', 'ctrlr'] if 'ctrlr/pad.cfg' in written else []
             status, output = run(folder, ['-plugins', '-pluginspath', plugins + ';' + os.path.join(work, 'big'), '-keymap', '-keymap_file', 'keymap.txt',
                                           '-verbose', '-debug', '-debugscript', 'script.cmd', '-autoboot_delay', '0', '-autoboot_script', 'values.lua',
@@ -237,8 +243,9 @@ def main(argv):
                 fail('the key map is not read')
             if b'one' not in console or console[-3:] != [b'>printf "two"', b'two', b'>go']:
                 fail('the script is not run as written: %r' % console[-8:])
-            if b'value lua ' + as_read('utf16_bom' if shape == 'utf16_bom' else 'latin1', LUA_TEXT).hex().encode() not in lines:
-                fail('the Lua script is not run as written')
+            for value in (b'lua', b'module', b'dofile'):
+                if b'value ' + value + b' ' + as_read('utf16_bom' if shape == 'utf16_bom' else 'latin1', LUA_TEXT).hex().encode() not in lines:
+                    fail('the Lua %s is not run as written' % value.decode())
             if b'it is larger than 1048576 bytes and is not read' not in output:
                 fail('a plugin.json past its size is not refused')
             if shape in XML_UNREAD:

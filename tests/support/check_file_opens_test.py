@@ -5,6 +5,7 @@ file and line, and what only looks like one (a member, another namespace's
 function, the remove algorithm, a comment or a string, the file layer
 itself, an allowed use) is not.
   check_file_opens_test.py CHECK_SCRIPT"""
+import importlib.util
 import os
 import subprocess
 import sys
@@ -39,8 +40,14 @@ PASSED = (
 )
 
 
-# the files the check allows a direct open in
-ALLOWED = ('src/frontend/main.cpp', 'src/frontend/luaengine_file.cpp', 'src/osd/modules/netdev/taptun.cpp', 'src/emu/http/http.cpp')
+
+
+def allowed(check):
+    """the check's own list of the uses it allows"""
+    spec = importlib.util.spec_from_file_location('check_file_opens', check)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return sorted(module.ALLOWED)
 
 
 def run(check, root):
@@ -58,11 +65,11 @@ def main(argv):
             f.write('int fd = ::open(path, O_RDONLY);\n')
         with open(os.path.join(root, 'src', 'emu', 'clean.cpp'), 'w') as f:
             f.write('\n'.join(PASSED) + '\n')
-        # the allowed uses, each in its own file, pass
-        for path in ALLOWED:
+        # the allowed uses, each in its file, pass
+        for path, call in allowed(check):
             os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
-            with open(os.path.join(root, path), 'w') as f:
-                f.write('const int fd = ::open("/dev/null", O_RDONLY);\n')
+            with open(os.path.join(root, path), 'a') as f:
+                f.write('x = %s"/dev/null");\n' % call)
         status, output = run(check, root)
         if status != 0:
             failures.append('a tree of look-alikes and the file layer is refused: %s' % output)
