@@ -130,6 +130,8 @@ std::string value_text(lua_State *L, int idx)
 	}
 	case LUA_TBOOLEAN:
 		return lua_toboolean(L, idx) ? "true" : "false";
+	case LUA_TNONE:
+		return "nil";
 	default:
 		return luaL_typename(L, idx);
 	}
@@ -225,6 +227,16 @@ int breakpoint_set(device_debug &debug, lua_State *L)
 	const char *const action = optional_text(L, 4);
 	checked_action(debug, action);
 	return debug.breakpoint_set(address, text_or_null(condition), action);
+}
+
+// A point's number as the console's clearing commands take it: one past
+// their range would be cut onto another point's.
+bool clear_point(device_debug &debug, lua_State *L, bool (device_debug::*clear)(int))
+{
+	debugger_manager &debugger = debugger_of(debug);
+	const lua_Integer number = whole_number(debugger, L, 2);
+	console_check(debugger, [number] (debugger_commands &commands) { return commands.number_in_range(debugger_commands::number_text(number), u64(number), 0, std::numeric_limits<s32>::max()); });
+	return (debug.*clear)(int(number));
 }
 
 // "w" writes; "rw" and "wr" both; every other text reads
@@ -353,10 +365,10 @@ void register_debugger(lua_State *L)
 		.method("step", &step)
 		.method("go", &go)
 		.method("bpset", &breakpoint_set)
-		.method("bpclr", &device_debug::breakpoint_clear)
+		.method("bpclr", [] (device_debug &debug, lua_State *L) { return clear_point(debug, L, &device_debug::breakpoint_clear); })
 		.method("bplist", &breakpoint_list)
 		.method("wpset", &watchpoint_set)
-		.method("wpclr", &device_debug::watchpoint_clear)
+		.method("wpclr", [] (device_debug &debug, lua_State *L) { return clear_point(debug, L, &device_debug::watchpoint_clear); })
 		.method("wplist", &watchpoint_list);
 }
 

@@ -35,6 +35,7 @@ BOTH_ROWS = [
     ("step 80000000", "dbg:step(0x80000000)"),
     ("step 100000000", "dbg:step(0x100000000)"),
     ("step -80000000", "dbg:step(-0x80000000)"),
+    ("bpclear 100000001", "dbg:bpclr(0x100000001)"),
     ("bpset bfc00100,1+", 'dbg:bpset(0xbfc00100, "1+")'),
     ('bpset bfc00100,"("', 'dbg:bpset(0xbfc00100, "(")'),
     ("bpset bfc00100,max(1)", 'dbg:bpset(0xbfc00100, "max(1)")'),
@@ -59,7 +60,9 @@ BOTH_ROWS += [row for text, value in HOSTILE for row in (
     ("go " + text, "dbg:go(%s)" % value),
     ("bpset " + text, "dbg:bpset(%s)" % value),
     ("wpset %s,4,w" % text, 'dbg:wpset(space, "w", %s, 4)' % value),
-    ("wpset 100,%s,w" % text, 'dbg:wpset(space, "w", 0x100, %s)' % value))]
+    ("wpset 100,%s,w" % text, 'dbg:wpset(space, "w", 0x100, %s)' % value),
+    ("bpclear " + text, "dbg:bpclr(%s)" % value),
+    ("wpclear " + text, "dbg:wpclr(%s)" % value))]
 BOTH_ROWS += [("step " + text, "dbg:step(%s)" % value) for text, value in HOSTILE[:4]]
 
 # (console line, Lua call, the point each leaves): taken alike, the point
