@@ -37,6 +37,7 @@
 #include <QtWidgets/QApplication>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,19 +128,9 @@ void routeQtMessage(QtMsgType type, const QMessageLogContext &, const QString &m
 		osd_printf_verbose("Qt: %s\n", text.constData());
 }
 
-// The platform Qt would start on, and, for one that opens a display, that
-// display tried first: Qt ends the program when its platform does not start.
-// Empty when it may go ahead; otherwise what was tried and why it failed.
-std::string platform_fault()
+// The platform plugins Qt can find, by the keys they answer to.
+QStringList platform_plugins()
 {
-	const char *const asked = std::getenv("QT_QPA_PLATFORM");
-	const bool named = asked && *asked;
-	const char *const x = std::getenv("DISPLAY");
-	const char *const wayland = std::getenv("WAYLAND_DISPLAY");
-	if (!named && !(x && *x) && !(wayland && *wayland))
-		return "none of DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM is set";
-	// Qt 5 reads one platform, its options after a colon, and starts on X by default
-	const QString platform = named ? QString::fromLocal8Bit(asked).section(':', 0, 0) : QString("xcb");
 	QStringList known;
 	QStringList folders;
 	if (const char *const own = std::getenv("QT_QPA_PLATFORM_PLUGIN_PATH"); own && *own)
@@ -160,17 +151,53 @@ std::string platform_fault()
 					known << key.toString();
 		}
 	}
-	if (!known.contains(platform, Qt::CaseInsensitive))
+	known.sort();
+	return known;
+}
+
+// The platforms Qt would start on, each tried in turn, and, for one that
+// opens a display, that display first: Qt ends the program when none of them
+// starts. Empty when one may; otherwise what was tried and why it failed.
+std::string platform_fault()
+{
+	const char *const asked = std::getenv("QT_QPA_PLATFORM");
+	const bool named = asked && *asked;
+	const char *const x = std::getenv("DISPLAY");
+	const char *const wayland = std::getenv("WAYLAND_DISPLAY");
+	if (!named && !(x && *x) && !(wayland && *wayland))
+		return "none of DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM is set";
+	// a list of platforms, each with its options after a colon; by default X,
+	// after Wayland in a Wayland session
+	QStringList platforms;
+	if (named)
 	{
-		known.sort();
-		return util::string_format("the platform '%s'%s is none of Qt's (%s)", platform.toLocal8Bit().constData(),
-				named ? " named by QT_QPA_PLATFORM" : "", known.isEmpty() ? "it finds none" : known.join(", ").toLocal8Bit().constData());
+		for (const QString &entry : QString::fromLocal8Bit(asked).split(';', Qt::SkipEmptyParts))
+			platforms << entry.section(':', 0, 0);
 	}
-	if (!platform.compare("xcb", Qt::CaseInsensitive))
-		return display_probe::x_display_fault(x);
-	if (platform.startsWith("wayland", Qt::CaseInsensitive))
-		return display_probe::wayland_display_fault(wayland);
-	return std::string();
+	else
+	{
+		const char *const session = std::getenv("XDG_SESSION_TYPE");
+		if (session && !std::strcmp(session, "wayland"))
+			platforms << "wayland";
+		platforms << "xcb";
+	}
+	const QStringList known = platform_plugins();
+	std::string faults;
+	for (const QString &platform : platforms)
+	{
+		std::string fault;
+		if (!known.contains(platform, Qt::CaseInsensitive))
+			fault = util::string_format("the platform '%s'%s is none of Qt's (%s)", platform.toLocal8Bit().constData(),
+					named ? " named by QT_QPA_PLATFORM" : "", known.isEmpty() ? "it finds none" : known.join(", ").toLocal8Bit().constData());
+		else if (!platform.compare("xcb", Qt::CaseInsensitive))
+			fault = display_probe::x_display_fault(x);
+		else if (platform.startsWith("wayland", Qt::CaseInsensitive))
+			fault = display_probe::wayland_display_fault(wayland);
+		if (fault.empty())
+			return fault;
+		faults += (faults.empty() ? "" : ", and ") + fault;
+	}
+	return faults.empty() ? std::string("QT_QPA_PLATFORM names no platform") : faults;
 }
 
 } // anonymous namespace
