@@ -42,6 +42,32 @@ inline u64 folded_hash(const char *name, std::size_t length)
 	return folded_hashes(name, length, [] (u64, std::size_t) { });
 }
 
+// Over keys sorted by hash, calls repeated(ordinal) once for each name held
+// more than once, with the ordinal of its first key; same(a, b) compares the
+// names of two ordinals as the search does. Only names of one hash meet.
+template <typename It, typename Hash, typename Ordinal, typename Same, typename Repeated>
+void for_each_repeated_name(It first, It last, Hash &&hash, Ordinal &&ordinal, Same &&same, Repeated &&repeated)
+{
+	while (first != last)
+	{
+		It end = first;
+		while ((end != last) && (hash(*end) == hash(*first)))
+			++end;
+		for (It a = first; a != end; ++a)
+		{
+			bool said_before = false;
+			for (It b = first; (b != a) && !said_before; ++b)
+				said_before = same(ordinal(*a), ordinal(*b));
+			bool again = false;
+			for (It b = a + 1; (b != end) && !again && !said_before; ++b)
+				again = same(ordinal(*a), ordinal(*b));
+			if (again)
+				repeated(ordinal(*a));
+		}
+		first = end;
+	}
+}
+
 } // namespace util
 
 #endif // VEXO_LIB_UTIL_NAMEHASH_H

@@ -454,6 +454,13 @@ void m7z_file_impl::build_index()
 	std::sort(m_name_index.begin(), m_name_index.end());
 	std::sort(m_tail_index.begin(), m_tail_index.end());
 	m_indexed = true;
+
+	// a name held twice is searched for by the CRC sought, else the first is taken
+	for_each_repeated_name(m_name_index.begin(), m_name_index.end(),
+			[] (const std::pair<u64, u32> &k) { return k.first; },
+			[] (const std::pair<u64, u32> &k) { return k.second; },
+			[this] (u32 a, u32 b) { return m_folded[a] == m_folded[b]; },
+			[this] (u32 index) { osd_printf_warning("un7z: %s holds %s more than once: the one of the CRC sought is taken, else the first\n", m_filename, m_names[index]); });
 }
 
 

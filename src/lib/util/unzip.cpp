@@ -278,6 +278,9 @@ private:
 	error find_ecd(u64 &ecd_offset);
 	error read_zip64_ecd(u64 ecd_offset);
 	error read_central_directory();
+	bool signature_at(u64 offset, u32 signature) const;
+	error locate_central_directory();
+	void find_local_shift();
 
 	bool parse_record(u32 pos, file_header &header, u32 &next, bool &is_dir) const;
 	int search(u32 crc, const std::string &filename, bool matchcrc, bool matchname, bool partialpath);
@@ -297,6 +300,8 @@ private:
 	osd_file::ptr m_file;
 	u64 m_length = 0;
 	ecd_values m_ecd;
+	u64 m_cd_end = 0;                           // where the record after the central directory starts
+	u64 m_local_shift = 0;                      // added to every local header offset the records give
 	std::vector<u8> m_cd;
 	u32 m_cd_pos = 0;
 	file_header m_header;
@@ -469,6 +474,7 @@ error zip_file_impl::open_file()
 	if (err != error::NONE)
 		return err;
 
+	m_cd_end = ecd_offset;
 	err = read_zip64_ecd(ecd_offset);
 	if (err != error::NONE)
 		return err;
@@ -484,11 +490,56 @@ error zip_file_impl::open_file()
 		return error::UNSUPPORTED;
 	}
 
-	err = read_central_directory();
+	err = locate_central_directory();
+	if (err == error::NONE)
+		err = read_central_directory();
 	if (err != error::NONE)
 		return err;
 	osd_printf_verbose("unzip: read %s central directory\n", m_filename);
+	find_local_shift();
 	return error::NONE;
+}
+
+bool zip_file_impl::signature_at(u64 offset, u32 signature) const
+{
+	u8 bytes[4];
+	u32 actual = 0;
+	return (m_file->read(bytes, offset, 4, actual) == osd_file::error::NONE) && (actual == 4) && (get_u32(bytes) == signature);
+}
+
+// The directory ends where the end record after it starts. One that is not
+// where its end record says is sought there, as a self-extracting archive
+// (its offsets all short by its prefix) or a damaged offset leave it.
+error zip_file_impl::locate_central_directory()
+{
+	if (!m_ecd.cd_size || signature_at(m_ecd.cd_offset, CENTRAL_DIRECTORY_SIGNATURE))
+		return error::NONE;
+	if ((m_ecd.cd_size > m_cd_end) || !signature_at(m_cd_end - m_ecd.cd_size, CENTRAL_DIRECTORY_SIGNATURE))
+	{
+		open_error("unzip: %s: no central directory at offset %u, where its end record puts it, nor before that end record: damaged\n", m_filename, m_ecd.cd_offset);
+		return error::BAD_SIGNATURE;
+	}
+	osd_printf_verbose("unzip: %s: central directory found at offset %u, not %u\n", m_filename, m_cd_end - m_ecd.cd_size, m_ecd.cd_offset);
+	m_local_shift = m_cd_end - m_ecd.cd_size - m_ecd.cd_offset;
+	m_ecd.cd_offset = m_cd_end - m_ecd.cd_size;
+	return error::NONE;
+}
+
+// Local headers short by the directory's own shift belong to a prefixed
+// archive; where the first one stands at its recorded offset, only the
+// directory's offset was wrong.
+void zip_file_impl::find_local_shift()
+{
+	if (!m_local_shift)
+		return;
+	const u64 shift = m_local_shift;
+	m_local_shift = 0;
+	file_header header;
+	u32 next = 0;
+	bool is_dir = false;
+	if (parse_record(0, header, next, is_dir) && !signature_at(header.local_header_offset, LOCAL_HEADER_SIGNATURE) &&
+			signature_at(header.local_header_offset + shift, LOCAL_HEADER_SIGNATURE))
+		m_local_shift = shift;
 }
 
 error zip_file_impl::find_ecd(u64 &ecd_offset)
@@ -602,6 +653,7 @@ error zip_file_impl::read_zip64_ecd(u64 ecd_offset)
 	}
 
 	osd_printf_verbose("unzip: found %s ZIP64 ECD\n", m_filename);
+	m_cd_end = get_u64(locator + 8);
 	m_ecd.disk_number = get_u32(ecd64 + 16);
 	m_ecd.cd_start_disk = get_u32(ecd64 + 20);
 	m_ecd.cd_disk_entries = get_u64(ecd64 + 24);
@@ -765,6 +817,7 @@ bool zip_file_impl::parse_record(u32 pos, file_header &header, u32 &next, bool &
 		remaining -= size + 4;
 	}
 
+	header.local_header_offset += m_local_shift;
 	is_dir = !header.file_name.empty() && (header.file_name.back() == '/');
 	if (is_dir)
 		header.file_name.pop_back();
@@ -824,6 +877,21 @@ void zip_file_impl::build_index()
 	std::sort(index.by_name.begin(), index.by_name.end());
 	std::sort(index.by_tail.begin(), index.by_tail.end());
 	index.built = true;
+
+	// a name held twice is searched for by the CRC sought, else the first is taken
+	for_each_repeated_name(index.by_name.begin(), index.by_name.end(),
+			[] (const search_index::key &k) { return k.hash; },
+			[] (const search_index::key &k) { return k.ordinal; },
+			[&index] (u32 a, u32 b)
+			{
+				const search_index::record &ra = index.records[a], &rb = index.records[b];
+				return (ra.name_length == rb.name_length) && !core_strnicmp(index.name(ra), index.name(rb), ra.name_length);
+			},
+			[this, &index] (u32 ordinal)
+			{
+				const search_index::record &r = index.records[ordinal];
+				osd_printf_warning("unzip: %s holds %s more than once: the one of the CRC sought is taken, else the first\n", m_filename, std::string_view(index.name(r), r.name_length));
+			});
 }
 
 // Leaves the archive as the walk from the start would: on the entry found,

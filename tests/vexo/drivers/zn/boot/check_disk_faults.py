@@ -9,6 +9,7 @@ No run goes on in silence: each is refused, or its read errors are said
 once, with the file at fault and the fault named.
 
 Usage: check_disk_faults.py PROGRAM BOOT_PROGRAM BIOS_DIR"""
+import io
 import json
 import os
 import re
@@ -17,6 +18,8 @@ import struct
 import subprocess
 import sys
 import tempfile
+import warnings
+import zipfile
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -461,6 +464,56 @@ def check_set_members(disk):
             f.write(kept)
 
 
+def check_archive_shapes(disk):
+    """the set's zip behind 1,000 bytes (as a self-extracting archive is,
+    which unzip reads), in ZIP64 form with its directory offset 0, with
+    an end record that leads nowhere, and holding its BIOS twice, in a run
+    and in -verifyroms: the first two read, the third said once with the
+    archive and the fault, the repeated name said once"""
+    disk.place(disk.compressed)
+    zipped = os.path.join(disk.work, 'roms', 'jdredd.zip')
+    with open(zipped, 'rb') as f:
+        kept = f.read()
+    files = os.path.join(disk.work, 'files', 'jdredd')
+    zip64 = os.path.join(disk.work, 'zip64.zip')
+    check(run(['zip', '-q', '-j', '-fz', zip64] + sorted(os.path.join(files, name) for name in os.listdir(files))).returncode == 0, 'zip -fz')
+    with open(zip64, 'rb') as f:
+        made = f.read()
+    os.remove(zip64)
+    end = kept.rindex(b'PK\x05\x06')
+    twice = io.BytesIO()
+    with warnings.catch_warnings(), zipfile.ZipFile(twice, 'w', zipfile.ZIP_DEFLATED) as archive:
+        warnings.simplefilter('ignore')
+        archive.writestr(BIOS_FILE, bytes(len(disk.bios)))
+        for name in sorted(os.listdir(files)):
+            with open(os.path.join(files, name), 'rb') as f:
+                archive.writestr(name, f.read())
+    shapes = (('1,000 bytes before it', bytes(1000) + kept, None),
+              ('ZIP64, directory offset 0', patched(made, made.rindex(b'PK\x06\x06') + 48, bytes(8)), None),
+              ('an end record that leads nowhere', set_field(kept, end + 12, struct.unpack_from('<I', kept, end + 12)[0] + 7, 4)[:end + 16] +
+               struct.pack('<I', 5) + kept[end + 20:], r'^unzip: %s: no central directory at offset 5, .*: damaged$' % re.escape(zipped)),
+              ('its BIOS twice', twice.getvalue(), r'^unzip: %s holds %s more than once' % (re.escape(zipped), re.escape(BIOS_FILE))))
+    try:
+        for case, image, said in shapes:
+            with open(zipped, 'wb') as f:
+                f.write(image)
+            if case.startswith('1,000'):
+                # unzip reads it, warning of the extra bytes
+                check(run(['unzip', '-tqq', zipped]).returncode in (0, 1), '%s: unzip -t does not read it' % case)
+            result, _ = disk.run()
+            text = result.stdout + result.stderr
+            good = said is None or 'twice' in case
+            check(result.returncode == (0 if good else 2), 'a zip with %s: exit code %d: %s' % (case, result.returncode, text[-800:]))
+            checked, _ = verify(disk)
+            for output in (text, checked):
+                check(said is None or len(re.findall(said, output, re.M)) == 1, 'a zip with %s: not said once: %s' % (case, output[-800:]))
+            check(re.search(r'^romset jdredd \[coh1000a\] is %s$' % ('best available' if good else 'bad'), checked, re.M),
+                  '-verifyroms of a zip with %s: %s' % (case, checked[-800:]))
+    finally:
+        with open(zipped, 'wb') as f:
+            f.write(kept)
+
+
 def check_read_errors(disk):
     """a hunk damaged in its data: the run goes on, the read error said once"""
     disk.place(damaged_hunk(disk.compressed))
@@ -618,6 +671,7 @@ def main(argv):
         check_damaged_archive(disk)
         check_rom_files(disk)
         check_set_members(disk)
+        check_archive_shapes(disk)
         check_read_errors(disk)
         check_cut_while_running(disk)
         check_short_geometry(disk)
