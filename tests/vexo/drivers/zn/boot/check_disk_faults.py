@@ -514,6 +514,42 @@ def check_archive_shapes(disk):
             f.write(kept)
 
 
+def check_unread_methods(disk):
+    """the set in a bzip2 or an encrypted zip, a PPMd, BCJ2 or password 7z,
+    none of which the readers decode: the run refuses the set naming the
+    archive, a member and why, and -verifyroms calls it bad with the same"""
+    disk.place(disk.compressed)
+    roms = os.path.join(disk.work, 'roms')
+    zipped = os.path.join(roms, 'jdredd.zip')
+    kept = os.path.join(disk.work, 'jdredd.zip')
+    files = os.path.join(disk.work, 'files', 'jdredd')
+    names = sorted(os.listdir(files))
+    os.rename(zipped, kept)
+    try:
+        for case, suffix, command, fault in (
+                ('bzip2', '.zip', ['zip', '-q', '-Z', 'bzip2'], r'uses unsupported compression method 12'),
+                ('encrypted', '.zip', ['zip', '-q', '-P', 'pw'], r'is encrypted'),
+                ('PPMd', '.7z', ['7zz', 'a', '-bd', '-bso0', '-bsp0', '-m0=PPMd'], r'uses coder 30401 \(PPMd\)'),
+                ('BCJ2', '.7z', ['7zz', 'a', '-bd', '-bso0', '-bsp0', '-mf=BCJ2'], r'uses coder 303011b \(BCJ2\)'),
+                ('password', '.7z', ['7zz', 'a', '-bd', '-bso0', '-bsp0', '-ppw'], r'uses coder 6f10701 \(AES encryption\)')):
+            archive = os.path.join(roms, 'jdredd' + suffix)
+            made = run(command + [archive] + names, cwd=files)
+            if not check(made.returncode == 0, '%s: %s' % (' '.join(command), made.stderr)):
+                continue
+            try:
+                result, _ = disk.run()
+                checked, _ = verify(disk)
+            finally:
+                os.remove(archive)
+            said = r'%s: [^ ]+ %s' % (re.escape(archive), fault)
+            text = result.stdout + result.stderr
+            check(result.returncode == 2 and re.search('^' + said, text, re.M), 'a %s archive: exit code %d, not said: %s' % (case, result.returncode, text[-800:]))
+            check(re.search(r' - UNREADABLE: ' + said, checked) and re.search(r'^romset jdredd \[coh1000a\] is bad$', checked, re.M),
+                  '-verifyroms of a %s archive: %s' % (case, checked[-800:]))
+    finally:
+        os.rename(kept, zipped)
+
+
 def check_read_errors(disk):
     """a hunk damaged in its data: the run goes on, the read error said once"""
     disk.place(damaged_hunk(disk.compressed))
@@ -672,6 +708,7 @@ def main(argv):
         check_rom_files(disk)
         check_set_members(disk)
         check_archive_shapes(disk)
+        check_unread_methods(disk)
         check_read_errors(disk)
         check_cut_while_running(disk)
         check_short_geometry(disk)
