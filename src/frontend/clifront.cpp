@@ -1,5 +1,6 @@
 #include "clifront.h"
 
+#include "exitscope.h"
 #include "language.h"
 #include "pluginopts.h"
 #include "ui/moptions.h"
@@ -374,21 +375,32 @@ void cli_frontend::execute_commands(const char *exename)
 // that a failed write keeps the previous file whole.
 void cli_frontend::create_config()
 {
+	// an exit signal ends the verb as it ends a run: what is not yet stored
+	// is dropped, and the older files stay whole
+	const exit_signal_scope signals;
+	// false once the exit is asked for: the older file and those after it stay as they are
 	const auto write_file = [] (const std::string &name, const std::string &text)
 	{
 		replacing_file file("");
+		file.refuse_unread_text();
 		bool written = file.open(name) == osd_file::error::NONE;
 		if (written)
-		{
 			written = file.file().write(text.data(), u32(text.size())) == text.size();
-			written = file.commit() && written;
+		if (osd_exit_requested())
+		{
+			file.discard();
+			osd_printf_error("%s is not written: the exit was asked for\n", name);
+			return false;
 		}
+		if (written)
+			written = file.commit() && written;
 		if (!written)
 		{
 			if (!file.error().empty())
 				osd_printf_error("%s\n", file.error());
 			throw emu_fatalerror("Unable to create file %s\n", name);
 		}
+		return true;
 	};
 
 	// The UI and plugin files it is not asked for keep the values the user
@@ -415,11 +427,13 @@ void cli_frontend::create_config()
 		return true;
 	};
 
-	write_file(std::string(emulator_info::get_configname()) + ".ini", m_options.output_ini());
+	if (!write_file(std::string(emulator_info::get_configname()) + ".ini", m_options.output_ini()))
+		return;
 
 	ui_options ui;
-	if (keep_values("ui.ini", [&ui] (util::core_file &file) { ui.parse_ini_file(file, KEPT_VALUE_PRIORITY, true, true); }))
-		write_file("ui.ini", ui.output_ini());
+	if (keep_values("ui.ini", [&ui] (util::core_file &file) { ui.parse_ini_file(file, KEPT_VALUE_PRIORITY, true, true); })
+			&& !write_file("ui.ini", ui.output_ini()))
+		return;
 
 	plugin_options plugins;
 	path_iterator iter(m_options.value(OPTION_PLUGINSPATH));

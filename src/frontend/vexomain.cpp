@@ -1,6 +1,7 @@
 #include "vexomain.h"
 
 #include "cheat.h"
+#include "exitscope.h"
 #include "luaengine.h"
 #include "luaescape.h"
 #include "pluginopts.h"
@@ -20,11 +21,9 @@
 #include "machine/validity.h"
 
 #include "osdcore.h"
-#include "osdexit.h"
 #include "osdfile.h"
 
 #include <algorithm>
-#include <csignal>
 #include <sstream>
 
 vexo_machine_manager *vexo_machine_manager::m_manager = nullptr;
@@ -46,35 +45,6 @@ std::vector<std::string> split(const std::string &text)
 	}
 	return pieces;
 }
-
-// The plugins start before the OS layer takes the exit signals for the
-// machine's run: until then a signal asks for the exit here too, so that a
-// plugin that never returns from its start is stopped as a script in the
-// machine is, and the run that follows ends at once.
-class startup_exit_signals
-{
-public:
-	startup_exit_signals()
-	{
-		struct sigaction action = {};
-		action.sa_handler = osd_exit_signal;
-		sigemptyset(&action.sa_mask);
-		action.sa_flags = SA_RESTART;
-		sigaction(SIGINT, &action, &m_interrupt);
-		sigaction(SIGTERM, &action, &m_terminate);
-	}
-	~startup_exit_signals()
-	{
-		sigaction(SIGINT, &m_interrupt, nullptr);
-		sigaction(SIGTERM, &m_terminate, nullptr);
-	}
-	startup_exit_signals(const startup_exit_signals &) = delete;
-	startup_exit_signals &operator=(const startup_exit_signals &) = delete;
-
-private:
-	struct sigaction m_interrupt = {};
-	struct sigaction m_terminate = {};
-};
 
 const game_driver &empty_system()
 {
@@ -166,7 +136,11 @@ void vexo_machine_manager::start_luaengine()
 
 	m_lua->initialize();
 
-	const startup_exit_signals signals;
+	// The plugins start before the OS layer takes the exit signals for the
+	// machine's run: until then a signal asks for the exit here too, so that a
+	// plugin that never returns from its start is stopped as a script in the
+	// machine is, and the run that follows ends at once.
+	const exit_signal_scope signals;
 	emu_file file(options().value(OPTION_PLUGINSPATH), OPEN_FLAG_READ);
 	if (file.open("boot.lua") == osd_file::error::NONE)
 	{

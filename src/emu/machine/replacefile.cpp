@@ -2,6 +2,9 @@
 #include "replacefile.h"
 
 #include "strformat.h"
+#include "textline.h"
+
+#include "osdexit.h"
 
 #include <cerrno>
 #include <climits>
@@ -111,6 +114,32 @@ osd_file::error open_temporary(emu_file &file, const std::string &prefix, std::s
 	return err;
 }
 
+// What keeps the text file from reading whole: the first line the reader
+// passes over, or a read that fails; empty when it reads whole.
+std::string unread_text(const std::string &path)
+{
+	util::core_file::ptr file;
+	errno = 0;
+	if (util::core_file::open(path, OPEN_FLAG_READ, file) != osd_file::error::NONE)
+		return util::string_format("it cannot be read (%s)", std::strerror(errno ? errno : EIO));
+	std::string first;
+	util::text_line_reader reader(*file, [&first] (unsigned line, const std::string &what)
+			{
+				if (first.empty())
+					first = util::string_format("line %u %s", line, what);
+			});
+	// an exit asked for before, as the writes at a run's end are, lets it be read
+	bool const asked = osd_exit_requested();
+	reader.set_stop([asked] { return !asked && osd_exit_requested(); });
+	std::string line;
+	while (first.empty() && reader.next(line)) { }
+	if (first.empty() && reader.read_error())
+		first = std::strerror(reader.read_error());
+	if (first.empty() && !asked && osd_exit_requested())
+		first = "the exit came before it was read to its end";
+	return first.empty() ? first : "it does not read whole: " + first;
+}
+
 } // anonymous namespace
 
 replacing_file::replacing_file(const char *searchpath, u32 openflags)
@@ -151,7 +180,7 @@ osd_file::error replacing_file::open(const std::string &name)
 		(void)fail("following the link", asked);
 		return osd_file::error::ACCESS_DENIED;
 	}
-	if (refuse_target())
+	if (refuse_target() || refuse_unread())
 	{
 		discard();
 		return osd_file::error::ACCESS_DENIED;
@@ -217,6 +246,22 @@ bool replacing_file::refuse_target()
 	}
 	else
 		return false;
+	return true;
+}
+
+// A file the reader could not read whole holds more than the program made of
+// it, which a write would lose: it is left as it is.
+bool replacing_file::refuse_unread()
+{
+	// a target there is a regular file, refuse_target() having passed it
+	struct stat info;
+	if (!m_whole_text || (::stat(m_target.c_str(), &info) != 0))
+		return false;
+	std::string const why = unread_text(m_target);
+	if (why.empty())
+		return false;
+	m_error = util::string_format("Error replacing %s: %s; it is left as it is", m_target, why);
+	m_reason = why;
 	return true;
 }
 
@@ -287,15 +332,17 @@ void replacing_file::discard()
 	m_file->close();
 }
 
-bool replacing_file::write_text(const char *searchpath, u32 openflags, const std::string &name, const std::string &text, std::string &error)
+bool replacing_file::write_text(const char *searchpath, u32 openflags, const std::string &name, const std::string &text, std::string &error, bool whole_text)
 {
-	return write_with(searchpath, openflags, name, [&text] (emu_file &file) { (void)file.puts(text.c_str()); }, error);
+	return write_with(searchpath, openflags, name, [&text] (emu_file &file) { (void)file.puts(text.c_str()); }, error, whole_text);
 }
 
 // a failed write through the file shows in the commit
-bool replacing_file::write_with(const char *searchpath, u32 openflags, const std::string &name, const std::function<void (emu_file &)> &write, std::string &error)
+bool replacing_file::write_with(const char *searchpath, u32 openflags, const std::string &name, const std::function<void (emu_file &)> &write, std::string &error, bool whole_text)
 {
 	replacing_file out(searchpath, openflags);
+	if (whole_text)
+		out.refuse_unread_text();
 	bool const opened = out.open(name) == osd_file::error::NONE;
 	if (opened)
 		write(out.file());

@@ -36,6 +36,10 @@ public:
 	bool in_place() const { return m_in_place; }
 	// whether the name opened is a link, which names the target
 	bool target_linked() const { return m_linked; }
+	// For a text file the program reads and writes back: a target that does
+	// not read whole as text (a line the reader passes over, a read that
+	// fails) is refused at open, being more than what was made of it.
+	void refuse_unread_text() { m_whole_text = true; }
 
 	// Finishes, flushes and stores the temporary file, closes it and renames
 	// it over the target, then stores the folder. Up to the rename, any
@@ -61,9 +65,10 @@ public:
 	// Replaces name along searchpath with the text, written as puts writes
 	// it (a byte-order mark first, unless openflags has OPEN_FLAG_NO_BOM);
 	// false, with what failed and why in error, when it did not.
-	static bool write_text(const char *searchpath, u32 openflags, const std::string &name, const std::string &text, std::string &error);
+	// With whole_text, as refuse_unread_text() says.
+	static bool write_text(const char *searchpath, u32 openflags, const std::string &name, const std::string &text, std::string &error, bool whole_text = false);
 	// the same with what write writes into the file
-	static bool write_with(const char *searchpath, u32 openflags, const std::string &name, const std::function<void (emu_file &)> &write, std::string &error);
+	static bool write_with(const char *searchpath, u32 openflags, const std::string &name, const std::function<void (emu_file &)> &write, std::string &error, bool whole_text = false);
 
 	// Moves a regular file that does not load out of the way of the next write, to
 	// the first free name of path.bad, path.bad1 ... path.bad9 (never over
@@ -78,6 +83,8 @@ private:
 	// true, with the error set, when the target exists and is no regular
 	// file, or is read-only
 	bool refuse_target();
+	// true, with the error set, when a text target does not read whole
+	bool refuse_unread();
 	// true, with the file open, when name is a device and devices are asked for
 	bool open_device(const std::string &name, osd_file::error &err);
 
@@ -88,6 +95,7 @@ private:
 	std::string m_reason;
 	bool m_linked = false;
 	bool m_in_place = false;
+	bool m_whole_text = false;
 };
 
 #endif // VEXO_EMU_REPLACEFILE_H

@@ -41,7 +41,7 @@ constexpr u32 INI_OPEN_FLAGS = OPEN_FLAG_WRITE | OPEN_FLAG_CREATE;
 void write_system_ini(emu_options &options, const game_driver &system)
 {
 	std::string error;
-	if (!replacing_file::write_text(options.value(OPTION_INIPATH), INI_OPEN_FLAGS, util::string_format("%s.ini", system.name), options.output_ini(), error))
+	if (!replacing_file::write_text(options.value(OPTION_INIPATH), INI_OPEN_FLAGS, util::string_format("%s.ini", system.name), options.output_ini(), error, true))
 		osd_printf_error("Could not write INI file %s.ini\n%s\n", system.name, error);
 }
 
@@ -130,7 +130,7 @@ int image_manager::write_config(emu_options &options, const char *filename, cons
 {
 	std::string const name = gamedrv ? util::string_format("%s.ini", gamedrv->name) : std::string(filename ? filename : "");
 	std::string error;
-	return replacing_file::write_text(options.value(OPTION_INIPATH), INI_OPEN_FLAGS, name, options.output_ini(), error) ? 0 : 1;
+	return replacing_file::write_text(options.value(OPTION_INIPATH), INI_OPEN_FLAGS, name, options.output_ini(), error, true) ? 0 : 1;
 }
 
 void image_manager::config_load(config_type cfg_type, const util::xml::data_node *parentnode)

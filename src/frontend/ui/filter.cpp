@@ -1833,7 +1833,7 @@ void set_filter_services(inifile_manager *index, favorite_manager *favorites)
 void save_filter_file(const char *path, const std::string &name, const std::function<void (emu_file &)> &save)
 {
 	std::string error;
-	if (!replacing_file::write_with(path, OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS, name, save, error))
+	if (!replacing_file::write_with(path, OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS, name, save, error, true))
 		osd_printf_error("Could not write filter file %s\n%s\n", name, error);
 }
 

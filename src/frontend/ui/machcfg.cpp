@@ -139,7 +139,7 @@ void menu_machine_configure::save_configuration()
 {
 	std::string const name = std::string(m_drv.name) + ".ini";
 	std::string error;
-	if (replacing_file::write_text(machine().options().value(OPTION_INIPATH), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_NO_BOM, name, m_opts.output_ini(), error))
+	if (replacing_file::write_text(machine().options().value(OPTION_INIPATH), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_NO_BOM, name, m_opts.output_ini(), error, true))
 		ui().popup_time_string(2, TR("\n    Configuration saved    \n\n"));
 	else
 		osd_printf_error("Could not write INI file %s\n%s\n", name, error);

@@ -83,7 +83,7 @@ constexpr int PRIORITY_CMDLINE = 151;
 bool write_ini(const char *inipath, const std::string &name, const std::string &text)
 {
 	std::string error;
-	if (replacing_file::write_text(inipath, OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS | OPEN_FLAG_NO_BOM, name, text, error))
+	if (replacing_file::write_text(inipath, OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS | OPEN_FLAG_NO_BOM, name, text, error, true))
 		return true;
 	osd_printf_error("Could not write INI file %s\n%s\n", name, error);
 	return false;

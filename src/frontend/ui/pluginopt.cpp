@@ -50,7 +50,7 @@ menu_plugins_configure::~menu_plugins_configure()
 {
 	std::string error;
 	if (!replacing_file::write_text(machine().options().value(OPTION_INIPATH), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS | OPEN_FLAG_NO_BOM,
-			"plugin.ini", vexo_machine_manager::instance()->plugins().output_ini(), error))
+			"plugin.ini", vexo_machine_manager::instance()->plugins().output_ini(), error, true))
 		osd_printf_error("Could not write INI file plugin.ini\n%s\n", error);
 }
 

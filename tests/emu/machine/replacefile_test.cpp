@@ -175,6 +175,37 @@ TEST(ReplacingFile, ATargetThatIsNoRegularFileIsRefusedAndLeftAsItWas)
 	}
 }
 
+// A text file the program reads and writes back is replaced only when it
+// reads whole: one with a line the reader passes over is left byte for byte,
+// said with the line and why; one that reads whole, in any shape, is replaced.
+TEST(ReplacingFile, ATextFileThatDoesNotReadWholeIsLeftAsItIs)
+{
+	struct text_case { const char *what; std::string bytes; const char *said; };
+	const text_case cases[] = {
+		{ "UTF-16 without its mark", std::string("a\0 \0b\0\n\0", 8), "line 1 holds a NUL byte and is ignored" },
+		{ "a NUL in the second line", std::string("a 1\nb\0 2\nc 3\n", 14), "line 2 holds a NUL byte and is ignored" },
+		{ "a line past the limit", "a 1\n" + std::string(5 << 20, 'x') + "\nc 3\n", "line 2 is longer than 4194304 bytes and is ignored" },
+		{ "CR LF, a mark and no last line end", "\xef\xbb\xbf" "a 1\r\nb 2", nullptr },
+		{ "UTF-16 with its mark", std::string("\xff\xfe" "a\0 \0b\0\n\0", 10), nullptr },
+	};
+	for (const text_case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		vexo_test::temp_dir dir("replacefile");
+		std::string const target = dir / "kept.ini";
+		std::ofstream(target, std::ios::binary) << c.bytes;
+		std::string error;
+		bool const written = replacing_file::write_text(dir.path().c_str(), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_NO_BOM, "kept.ini", "new\n", error, true);
+		EXPECT_EQ(!c.said, written) << error;
+		EXPECT_EQ(c.said ? c.bytes : std::string("new\n"), file_bytes(target));
+		if (c.said)
+		{
+			EXPECT_EQ("Error replacing " + target + ": it does not read whole: " + c.said + "; it is left as it is", error);
+		}
+		EXPECT_EQ(NONE_LEFT, temporaries_beside(target));
+	}
+}
+
 // Asked for, a device takes the file in place: the null device all of it, the
 // full device none, said with the host's reason.
 TEST(ReplacingFile, ADeviceAskedForIsWrittenInPlace)
