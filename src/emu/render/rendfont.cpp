@@ -1020,7 +1020,7 @@ bool render_font::save_cached(const char *filename, u64 length, u32 hash)
 	const char *const fontpath = m_manager.machine().options().value(OPTION_FONTPATH);
 	replacing_file output(fontpath ? fontpath : "");
 	if (output.open(filename) != osd_file::error::NONE)
-		return false;
+		return abandon(output);
 	emu_file &file = output.file();
 
 	// what the table's 16-bit fields can hold; the command range is the command font's

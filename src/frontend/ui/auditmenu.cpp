@@ -171,7 +171,10 @@ void menu_audit::save_available_machines()
 	replacing_file out(ui().options().ui_path());
 	out.file().set_openflags(out.file().openflags() | OPEN_FLAG_NO_BOM);
 	if (out.open(available_file_name()) != osd_file::error::NONE)
+	{
+		osd_printf_error("Could not write audit results file %s\n%s\n", available_file_name(), out.error());
 		return;
+	}
 	std::string text = "#\n" + available_file_version_line() + "\n#\n\n";
 	for (const ui_system_info &info : m_systems)
 	{
@@ -180,7 +183,7 @@ void menu_audit::save_available_machines()
 	}
 	out.file().write(text.data(), u32(text.size()));
 	if (!out.commit())
-		osd_printf_verbose("%s\n", out.error());
+		osd_printf_error("Could not write audit results file %s\n%s\n", available_file_name(), out.error());
 }
 
 void menu_audit::custom_render(void *selectedref, float top, float bottom, float x, float y, float x2, float y2)

@@ -1,6 +1,6 @@
 // The audit menu over uitest with the driver list as the chooser's list:
 // the prompt, FAST auditing only the unavailable systems, ALL writing the
-// available-systems file in list order, the progress text's numbers, and
+// available-systems file in list order, one that cannot be written said, the progress text's numbers, and
 // the menu going mid-audit.
 #include "ui_fixture.h"
 
@@ -17,6 +17,7 @@
 #include "machine/machine.h"
 #include "osdoptions.h"
 #include "render/render.h"
+#include "osd_output_capture.h"
 
 #include "test_command.h"
 
@@ -181,6 +182,41 @@ TEST(AuditMenu, FastAuditsOnlyTheUnavailable)
 	EXPECT_FALSE(zn->available);
 	EXPECT_EQ(list.size() - 2, std::size_t(std::count_if(list.begin(), list.end(), [] (const ui_system_info &info) { return info.available; })));
 	EXPECT_EQ(expected_file(list), read_file(uifolder + "/vexo_avail.ini"));
+}
+
+// A results file that cannot be written is said with the file and the
+// reason, and what is in its way left as it was.
+TEST(AuditMenu, AResultsFileThatCannotBeWrittenIsSaid)
+{
+	struct obstacle { const char *what; const char *make; const char *said; };
+	const obstacle obstacles[] = {
+		{ "folder", "mkdir @", "it is not a regular file (a folder)" },
+		{ "read-only", "echo older > @ && chmod 0444 @", "it is read-only" },
+		{ "link loop", "ln -s vexo_avail.ini @", "Too many levels of symbolic links" },
+	};
+	for (const obstacle &o : obstacles)
+	{
+		SCOPED_TRACE(o.what);
+		ui_run run("uitest");
+		empty_rompath(run);
+		std::vector<ui_system_info> list = system_list();
+		list[0].available = false;
+		const std::string uifolder = run.folder() / "ui";
+		const std::string path = uifolder + "/vexo_avail.ini";
+		std::filesystem::create_directories(uifolder);
+		std::string make = o.make;
+		const std::string quoted = vexo_test::quote(path);
+		for (std::string::size_type at = 0; (at = make.find('@', at)) != std::string::npos; at += quoted.size())
+			make.replace(at, 1, quoted);
+		ASSERT_EQ(0, vexo_test::run(make).status);
+		const std::string before = vexo_test::run("ls -la " + vexo_test::quote(uifolder) + " | tail -n +2; cat " + vexo_test::quote(path)).output;
+		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+		ASSERT_TRUE(run_audit(run, uifolder, list, menu_audit::mode::FAST).finished);
+		const std::string errors = capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+		EXPECT_NE(std::string::npos, errors.find("Could not write audit results file vexo_avail.ini\n")) << errors;
+		EXPECT_NE(std::string::npos, errors.find(path + ": " + o.said + "\n")) << errors;
+		EXPECT_EQ(before, vexo_test::run("ls -la " + vexo_test::quote(uifolder) + " | tail -n +2; cat " + vexo_test::quote(path)).output);
+	}
 }
 
 TEST(AuditMenu, AllWritesThePassingSystemsInListOrder)
