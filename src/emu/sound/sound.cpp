@@ -392,16 +392,30 @@ void sound_stream::postload()
 	std::vector<std::pair<u32, u32> > seen;
 	for (stream_input &input : m_input)
 	{
+		// what a state of a source at the host's rate holds is the saving
+		// run's rate, which an uninterrupted run under this one never saw
+		if (input.m_source && input.m_source->m_stream->m_output_rate)
+			input.m_lowest_source_rate = input.m_highest_source_rate = 0;
 		for (u32 *const rate : { &input.m_lowest_source_rate, &input.m_highest_source_rate })
 			if (*rate)
 				*rate = std::clamp(*rate, MIN_SAMPLE_RATE, MAX_SAMPLE_RATE);
 		seen.emplace_back(input.m_lowest_source_rate, input.m_highest_source_rate);
 	}
-	recompute_sample_rate_data();
+	// A synchronous stream's timer came with the state, armed at the sample
+	// the saving run had reached: armed again now it would hold the load's
+	// time, and a state saved at once would not be the one loaded.
+	u32 const loaded_rate = m_sample_rate;
+	recompute_sample_rate_data(false);
+	if (m_synchronous && ((m_sample_rate != loaded_rate) || !m_sync_timer->enabled()))
+		arm_sync_timer();
 	for (std::size_t i = 0; i < m_input.size(); ++i)
 	{
-		// a source without a rate now reads with none; a state that saw no rate keeps the present one
+		// a source without a rate now reads with none, one at the host's rate
+		// as the present rate asks; a state that saw no rate keeps the present one
 		stream_input &input = m_input[i];
+		u32 const rate = input.m_source ? input.m_source->m_stream->m_sample_rate : 0;
+		if (rate && input.m_source->m_stream->m_output_rate)
+			input.m_latency_attoseconds = input_latency(rate);
 		auto const [lowest, highest] = seen[i];
 		if (!input.m_highest_source_rate || !highest)
 			continue;
@@ -465,7 +479,7 @@ void sound_stream::arm_sync_timer()
 	m_sync_timer->adjust(attotime(0, m_attoseconds_per_sample - now.attoseconds() % m_attoseconds_per_sample));
 }
 
-void sound_stream::recompute_sample_rate_data()
+void sound_stream::recompute_sample_rate_data(bool arm)
 {
 	if (m_synchronous)
 	{
@@ -512,12 +526,18 @@ void sound_stream::recompute_sample_rate_data()
 			input.m_lowest_source_rate = input.m_highest_source_rate = 0;
 			continue;
 		}
+		input.m_latency_attoseconds = std::max(input.m_latency_attoseconds, input_latency(rate));
+		// the host's rate is no part of a state, which runs under any
+		if (input.m_source->m_stream->m_output_rate)
+		{
+			input.m_lowest_source_rate = input.m_highest_source_rate = 0;
+			continue;
+		}
 		input.m_lowest_source_rate = input.m_lowest_source_rate ? std::min(input.m_lowest_source_rate, rate) : rate;
 		input.m_highest_source_rate = std::max(input.m_highest_source_rate, rate);
-		input.m_latency_attoseconds = std::max(input.m_latency_attoseconds, input_latency(rate));
 	}
 
-	if (m_synchronous)
+	if (m_synchronous && arm)
 		arm_sync_timer();
 }
 

@@ -136,7 +136,8 @@ private:
 	void sync_update(void *ptr, s32 param);
 	void arm_sync_timer();
 	s32 update_target() const;
-	void recompute_sample_rate_data();
+	// arm false leaves a synchronous stream's timer as it is
+	void recompute_sample_rate_data(bool arm = true);
 	// how far behind this stream's time an input reads a source of this rate
 	attoseconds_t input_latency(u32 source_rate) const;
 	void allocate_resample_buffers();

@@ -32,7 +32,9 @@ wrote. The final snapshots, the main RAM, the NVRAM files and every entry
 of the final state must be identical whatever the two runs' sound, and the
 second run's sound must be the end of that of a run with its own sound that
 was never interrupted: the first run's, or another case's first run with the
-same trigger and sound, or else a run of its own."""
+same trigger and sound, or else a run of its own that saves as the first
+did. The second run also saves the state again as soon as it has loaded it,
+which must give the same file."""
 import os
 import struct
 import sys
@@ -61,6 +63,15 @@ def read(path):
 def frames_of(path):
     with wave.open(path, 'rb') as w:
         return w.getnchannels(), w.getsampwidth(), w.getframerate(), w.readframes(w.getnframes())
+
+
+# the output rate of a run that names none, the option's default
+DEFAULT_RATE = '48000'
+
+
+def same_sound(sound):
+    """a run's sound as a key: the default rate named or not"""
+    return None if sound == DEFAULT_RATE else sound
 
 
 def sound_flags(sound):
@@ -197,11 +208,16 @@ def round_trip(program, work, system, seconds, case):
     if not check('popup: State successfully saved.' in first.stdout, '%s: no state saved: %s' % (what, first.stdout[-2000:])):
         return None
     check_save_point(what, claim, state, entry_names(saver))
-    loader, second = boot(program, work, system, tag + '_load', seconds, ['--load', state], loading)
+    resaved = os.path.join(work, tag + '_again.sta')
+    loader, second = boot(program, work, system, tag + '_load', seconds, ['--load', state, '--resave', resaved], loading)
     if not check(second.returncode == 0, '%s: loading run exit code %d: %s' % (what, second.returncode, (second.stdout + second.stderr)[-2000:])):
         return None
     if not check('popup: State successfully loaded.' in second.stdout, '%s: the state did not load: %s' % (what, (second.stdout + second.stderr)[-2000:])):
         return None
+    # saved again at once, before emulated time passes, it is the same file
+    if check(os.path.exists(resaved), '%s: the state was not saved again after the load' % what) and read(resaved) != read(state):
+        differ = differing_entries(state_file(state), state_file(resaved), entry_names(saver))
+        check(False, '%s: the state saved again at once differs from the one loaded in %d entries: %s' % (what, len(differ), ', '.join(differ[:20])))
 
     def same(relative, description):
         a, b = read(os.path.join(saver, relative)), read(os.path.join(loader, relative))
@@ -290,13 +306,16 @@ def main(argv):
             if folders:
                 trigger, saving, loading = parse_case(case)[1:]
                 done.append((case, trigger, loading, folders))
-                whole[(trigger, saving)] = folders[0]
+                whole[(trigger, same_sound(saving))] = folders[0]
         for case, trigger, loading, (saver, loader) in done:
             if not sound_flags(loading)[1]:
                 continue
-            reference = whole.get((trigger, loading))
+            reference = whole.get((trigger, same_sound(loading)))
             if reference is None:
-                reference, result = boot(program, work, system, case.replace(':', '_').replace(',', '_').replace('@', '_') + '_whole', seconds, [], loading)
+                # saving as the first run did: a dma trigger probes every few
+                # microseconds until it saves, which moves the devices' slices
+                tag = case.replace(':', '_').replace(',', '_').replace('@', '_') + '_whole'
+                reference, result = boot(program, work, system, tag, seconds, ['--save-at', trigger, os.path.join(work, tag + '.sta')], loading)
                 if not check(result.returncode == 0, '%s: uninterrupted run exit code %d' % (case, result.returncode)):
                     continue
             same_sound_end(case, os.path.join(reference, 'run.wav'), os.path.join(loader, 'run.wav'))

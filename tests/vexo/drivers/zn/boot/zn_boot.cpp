@@ -9,6 +9,8 @@
 //   --save-at dma:N FILE     saves from the end of frame N on (from the start
 //                            for 0), while a DMA channel runs
 //   --load FILE              loads FILE before the first slice
+//   --resave FILE            saves into FILE once the load succeeds, before
+//                            emulated time passes
 //   --dump DIR               at the last frame, the main RAM (ram.bin), the whole
 //                            state (state.bin) and its entries (entries.txt:
 //                            offset, size and name of each)
@@ -91,30 +93,46 @@ public:
 };
 
 // The messages a user would see, on standard output as "popup: " lines.
+// A load's success saves the state again into the file named, if any, as
+// soon as the machine may save, before emulated time passes: as a user's
+// save does, it waits for the one-shot timers the load left due at once.
 class printing_ui : public ui_manager
 {
 public:
-	using ui_manager::ui_manager;
+	printing_ui(running_machine &machine, std::string &resave) : ui_manager(machine), m_resave(resave) { }
 
 	void popup_time_string(int seconds, std::string message) override
 	{
 		(void)seconds;
 		std::printf("popup: %s\n", message.c_str());
+		if (!m_resave.empty() && message.starts_with("State successfully loaded."))
+			machine().scheduler().timer_set(attotime::zero, timer_expired_delegate(&printing_ui::resave, "printing_ui::resave", this), 0, nullptr);
 	}
+
+private:
+	void resave(void *ptr, s32 param)
+	{
+		(void)ptr;
+		(void)param;
+		machine().schedule_save(std::exchange(m_resave, std::string()));
+	}
+
+	std::string &m_resave;
 };
 
 class printing_manager : public machine_manager
 {
 public:
-	using machine_manager::machine_manager;
+	printing_manager(emu_options &options, osd_interface &osd, std::string &&resave) : machine_manager(options, osd), m_resave(std::move(resave)) { }
 
 	ui_manager *create_ui(running_machine &machine) override
 	{
-		m_ui = std::make_unique<printing_ui>(machine);
+		m_ui = std::make_unique<printing_ui>(machine, m_resave);
 		return m_ui.get();
 	}
 
 private:
+	std::string m_resave;
 	std::unique_ptr<printing_ui> m_ui;
 };
 
@@ -590,6 +608,7 @@ int main(int argc, char **argv)
 
 	save_trigger trigger;
 	std::string load;
+	std::string resave;
 	std::string regions_folder;
 	std::string dump_folder;
 	std::vector<press> presses;
@@ -618,6 +637,12 @@ int main(int argc, char **argv)
 		else if (flag == "--load")
 		{
 			load = argv[2];
+			argc -= 2;
+			argv += 2;
+		}
+		else if (flag == "--resave")
+		{
+			resave = argv[2];
 			argc -= 2;
 			argv += 2;
 		}
@@ -671,7 +696,7 @@ int main(int argc, char **argv)
 	}
 	if (argc < 8)
 	{
-		std::fputs("usage: vexo_zn_boot [--save-at frame:N|dma:N FILE] [--load FILE] [--dump DIR] [--press PORT MASK]... [--region TAG FILE]... [--regions DIR] [--samplerate HZ] [--no-sound] SYSTEM SECONDS ROMPATH NVRAM_DIR CFG_DIR SNAPSHOT_DIR WAV [BIOS]\n", stderr);
+		std::fputs("usage: vexo_zn_boot [--save-at frame:N|dma:N FILE] [--load FILE [--resave FILE]] [--dump DIR] [--press PORT MASK]... [--region TAG FILE]... [--regions DIR] [--samplerate HZ] [--no-sound] SYSTEM SECONDS ROMPATH NVRAM_DIR CFG_DIR SNAPSHOT_DIR WAV [BIOS]\n", stderr);
 		return 2;
 	}
 	int const index = driver_list::find(argv[1]);
@@ -699,7 +724,7 @@ int main(int argc, char **argv)
 
 	printing_output output;
 	headless_osd osd(trigger, std::move(dump_folder), std::move(regions), std::move(regions_folder), u32(std::strtoul(argv[2], nullptr, 10)), std::move(presses), sound);
-	printing_manager manager(options, osd);
+	printing_manager manager(options, osd, std::move(resave));
 	machine_config config(driver_list::driver(std::size_t(index)), options);
 	running_machine machine(config, manager);
 	manager.set_machine(&machine);
