@@ -19,7 +19,9 @@
 # choice: into one that takes nothing their failure is said, and it stays.
 # An input recording or timecode file that cannot be made ends the start,
 # so its folder has a run of its own; a start that fails for want of ROMs
-# keeps the older recording, timecode file, movies and WAV.
+# keeps the older recording, timecode file, movies and WAV. The UI font's
+# cache meets the same obstacles; -createconfig meets SIGTERM while it
+# replaces vexo.ini.
 #   writer_failure_runs.sh PROGRAM TEST_BIOS LSAN_SUPPRESSIONS
 set -u
 vexo=$(realpath "$1") bios=$(realpath "$2") supp=$(realpath "$3")
@@ -54,6 +56,7 @@ emu.register_stop(function ()
   for _, line in ipairs(manager:machine():debugger().consolelog) do emu.print_error("console: " .. line) end
 end)
 LUA
+printf 'STARTFONT 2.1\nFONTBOUNDINGBOX 8 10 0 -2\nCHARS 1\nSTARTCHAR A\nENCODING 65\nDWIDTH 8 0\nBBX 8 2 0 0\nBITMAP\nFF\n81\nENDCHAR\nENDFONT\n' > tiny.bdf
 cat > cheat.xml <<'XML'
 <?xml version="1.0"?>
 <vexocheat version="1">
@@ -87,22 +90,26 @@ expect() {
 }
 # the files the writers write, below the run's folder: those replaced whole,
 # and those a device takes in place
-targets=(snap/x.png snap/y.png snap/coh1002m/final.png snap/coh1002m/burnin-screen.png snap/coh1002m/fixed.png cheat/output.xml)
+targets=(snap/x.png snap/y.png snap/coh1002m/final.png snap/coh1002m/burnin-screen.png snap/coh1002m/fixed.png cheat/output.xml fp/tiny.bdc)
 taken=(snd/w.wav snap/mv/a.avi snap/mv/m.mng rec/r.inp rec/r.inp.timecode dbg/s.bin dbg/d.txt dbg/a.asm dbg/m.txt)
 # the recorders' options, the movies below the snapshot folder
 recorders=(-wavwrite snd/w.wav -aviwrite mv/a.avi -mngwrite mv/m.mng -record r.inp -input_directory rec -record_timecode)
+# the UI font, whose cache fp/tiny.bdc is made beside it
+font=(-uifont tiny.bdf -fontpath fp)
 # prepare NAME: the run's folder, its snapshot, recording and debugger
-# folders and the cheat file
+# folders, the cheat file and the font
 prepare() {
-  mkdir -p "$work/$1/snap/coh1002m" "$work/$1/snap/mv" "$work/$1/cheat" "$work/$1/snd" "$work/$1/rec" "$work/$1/dbg"
+  mkdir -p "$work/$1/snap/coh1002m" "$work/$1/snap/mv" "$work/$1/cheat" "$work/$1/snd" "$work/$1/rec" "$work/$1/dbg" "$work/$1/fp"
   cp cheat.xml "$work/$1/cheat/coh1002m.xml"
+  cp tiny.bdf "$work/$1/fp/tiny.bdf"
 }
 
 # no file may grow: every write fails, and the older files stay whole
 prepare full
 for f in "${targets[@]}" "${taken[@]}" dbg/t.txt error.log; do echo older > "full/$f"; done
-run full 0 -log -cheatpath cheat "${recorders[@]}" -snapname %g/fixed
+run full 0 -log -cheatpath cheat "${recorders[@]}" -snapname %g/fixed "${font[@]}"
 expect full 0 \
+  "Error writing fp/tiny.bdc: File too large" \
   "Could not write WAV file snd/w.wav: File too large" \
   "Error creating AVI: write error: snap/mv/a.avi: File too large" \
   "Could not write movie file snap/mv/m.mng: File too large" \
@@ -123,7 +130,7 @@ expect full 0 \
 for f in "${targets[@]}" "${taken[@]}"; do
   [ "$(cat "full/$f")" = older ] || fail "full: $f is not the older file: $(head -c 60 "full/$f" | od -c | head -n 2)"
 done
-ls full/snap full/cheat full/snap/coh1002m full/snap/mv full/snd full/rec full/dbg | grep -q '\.tmp$' && fail "full: temporary files left: $(ls -R full)"
+ls full/snap full/cheat full/snap/coh1002m full/snap/mv full/snd full/rec full/dbg full/fp | grep -q '\.tmp$' && fail "full: temporary files left: $(ls -R full)"
 
 # a device or a folder at every name: refused as what it is, and left so
 for kind in device folder; do
@@ -145,9 +152,9 @@ for kind in device folder; do
     # a device is named as it stands, never found in a folder the options give
     d=$work/device
     run device none -cheatpath cheat -wavwrite snd/w.wav -aviwrite "$d/snap/mv/a.avi" -mngwrite "$d/snap/mv/m.mng" \
-      -record "$d/rec/r.inp" -record_timecode -snapname %g/fixed
+      -record "$d/rec/r.inp" -record_timecode -snapname %g/fixed "${font[@]}"
   else
-    run folder none -cheatpath cheat -wavwrite snd/w.wav -aviwrite mv/a.avi -mngwrite mv/m.mng -snapname %g/fixed
+    run folder none -cheatpath cheat -wavwrite snd/w.wav -aviwrite mv/a.avi -mngwrite mv/m.mng -snapname %g/fixed "${font[@]}"
   fi
   what=$([ "$kind" = device ] && echo "a character device" || echo "a folder")
   if [ "$kind" = device ]; then
@@ -179,7 +186,8 @@ for kind in device folder; do
     "Could not write snapshot: Error replacing snap/coh1002m/final.png: it is not a regular file ($what)" \
     "Could not write the burn-in picture: Error replacing snap/coh1002m/burnin-screen.png: it is not a regular file ($what)" \
     "Could not write snapshot: Error replacing snap/coh1002m/fixed.png: it is not a regular file ($what)" \
-    "Could not write the cheat file output.xml: Error replacing cheat/output.xml: it is not a regular file ($what)"
+    "Could not write the cheat file output.xml: Error replacing cheat/output.xml: it is not a regular file ($what)" \
+    "Error replacing fp/tiny.bdc: it is not a regular file ($what)"
   for f in "${targets[@]}" "${taken[@]}" dbg/t.txt; do
     # the folder run's recording has a run of its own, below
     [ "$kind" = folder ] && case $f in rec/*) continue ;; esac
@@ -220,6 +228,26 @@ for f in snd/w.wav snap/mv/a.avi snap/mv/m.mng rec/r.inp rec/r.inp.timecode; do
   [ "$(cat "nostart/$f")" = older ] || fail "nostart: $f is not the older file: $(head -c 60 "nostart/$f" | od -c | head -n 2)"
 done
 ls nostart/snap/mv nostart/snd nostart/rec | grep -q '\.tmp$' && fail "nostart: temporary files left: $(ls -R nostart)"
+
+# SIGTERM while -createconfig stores vexo.ini ends it as it ends a run: the
+# older file whole, no temporary left. Reading the older file (64 MiB of
+# empty lines) before replacing it keeps the temporary there long enough
+# for the signal to come while it is.
+mkdir -p term
+head -c $((64 << 20)) /dev/zero | tr '\0' '\n' > term/vexo.ini
+(cd term && exec "$vexo" -createconfig -noreadconfig > out.txt 2>&1) &
+pid=$!
+for _ in $(seq 3000); do
+  compgen -G "term/vexo.ini.*.tmp" > /dev/null && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.01
+done
+kill -TERM "$pid"
+wait "$pid"
+echo $? > term/status
+expect term 0 "vexo.ini is not written: the exit was asked for"
+[ "$(stat -c %s term/vexo.ini)" = $((64 << 20)) ] && [ -z "$(tr -d '\n' < term/vexo.ini | head -c 1)" ] || fail "term: vexo.ini is not the older file"
+ls term | grep -q '\.tmp$' && fail "term: temporary files left: $(ls term)"
 
 # folders not there yet are made, and every file written whole
 prepare missing
