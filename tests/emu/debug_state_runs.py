@@ -6,11 +6,13 @@ load ("sl", a script's buffer_load of a state it took, a script's scheduled
 load, which is the one the UI asks for) must be the state it names, save item by
 save item, and twenty frames later the machine must be where the run was
 twenty frames after that state before it ever went back; so must a new
-process that starts from the state with "-state". One run makes every case
-in turn, each going back to that state with "sl" before its own (that load
-being one of the cases). The items are named from the machine's own list,
-which a Lua script writes at the exit; the same script takes and loads
-states when the console prints the line that asks for it.
+process that starts from the state with "-state". A state loaded and saved
+again before anything runs, at a frame's end or at a stop inside a frame,
+is the same file. One run makes every case in turn, each going back to that
+state with "sl" before its own (that load being one of the cases). The
+items are named from the machine's own list, which a Lua script writes at
+the exit; the same script takes and loads states when the console prints
+the line that asks for it.
 
     debug_state_runs.py PROGRAM PYTHON MKSET BIOS_DIR
 """
@@ -79,12 +81,16 @@ CASES = [
     ("rewind", ["step 1", "rewind", "ss b"], ["b"]),
     ("rewind500", ["step 500", "rewind", "ss b"], ["b"]),
     ("rewindtwice", ["step 1", "step 500", "rewind", "ss b", "rewind", "ss c"], ["c"]),
-    ("load", ["step 500", "sl a", "ss b"], ["b"]),
+    # inside a frame, d is loaded and saved again before anything runs
+    ("load", ["step 500", "ss d", "sl d", "ss e", "sl a", "ss b"], ["b"]),
     ("loadnow", ["sl a", "ss b"], ["b"]),
     # a script's buffer_load, then its scheduled load
     ("script", ['printf "lua buffer_save"', "step 500", 'printf "lua buffer_load"', "ss b",
                 "step 1", 'printf "lua load a"', "ss c"], ["b", "c"]),
 ]
+
+# (case, state, state saved again once it was loaded): the same file
+SAVED_AGAIN = [("loadnow", "a", "b"), ("load", "d", "e")]
 
 
 def script():
@@ -129,11 +135,14 @@ def layout(folder):
     return items
 
 
-def body(folder, state):
+def state_bytes(folder, state):
     with open(os.path.join(folder, "sta", "coh1002m", state + ".sta"), "rb") as f:
-        data = f.read()
+        return f.read()
+
+
+def body(folder, state):
     # the header, then the zlib stream of the body
-    return zlib.decompress(data[32:])
+    return zlib.decompress(state_bytes(folder, state)[32:])
 
 
 def differing(items, first, second):
@@ -158,6 +167,12 @@ def runs(vexo, work, _):
                 failures.append("%s: state %s, saved where it landed, differs from a in %s" % (name, state, item))
         for item in differing(items, end, body(folder, name + "_z")):
             failures.append("%s: twenty frames on, %s differs from the run that never went back" % (name, item))
+    for name, loaded, again in SAVED_AGAIN:
+        first = "a" if loaded == "a" else "%s_%s" % (name, loaded)
+        second = "%s_%s" % (name, again)
+        if state_bytes(folder, first) != state_bytes(folder, second):
+            for item in differing(items, body(folder, first), body(folder, second)) or ["the file alone"]:
+                failures.append("%s: state %s, loaded and saved again at once, differs from it in %s" % (name, loaded, item))
     # a new process from the state the run saved at its start
     fresh = run(vexo, work, "state", later("state"), ["-state", os.path.join(folder, "sta", "coh1002m", "a.sta")])
     if not fresh.startswith(work):

@@ -96,7 +96,7 @@ attotime device_execute_interface::local_time() const
 	int const executed = executed_cycles();
 	if (executed <= 0)
 		return m_localtime;
-	return m_localtime + device().clocks_to_attotime(execute_cycles_to_clocks(u64(executed)));
+	return local_time_after(u32(executed));
 }
 
 attoseconds_t device_execute_interface::minimum_quantum() const

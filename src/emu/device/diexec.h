@@ -239,6 +239,15 @@ private:
 	u32 cycle_rate_of(u32 clock) const;
 	int device_index() const;
 	int executed_cycles() const { return m_slice_cycles - *m_icountptr; }
+	// The local time that many cycles on, as the scheduler advances it: the
+	// time a device reports inside its slice is then the one a state saved
+	// there holds, and a load gives back.
+	attotime local_time_after(u32 cycles) const
+	{
+		if (cycles < m_cycle_rate)
+			return m_localtime + attotime(0, m_cycle_period * cycles);
+		return m_localtime + attotime(seconds_t(cycles / m_cycle_rate), m_cycle_period * (cycles % m_cycle_rate));
+	}
 
 	// shared by every device, so that concurrent spins never share an id
 	static int s_timetrig;

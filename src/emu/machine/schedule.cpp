@@ -674,10 +674,7 @@ void device_scheduler::run_devices(attotime &target, bool debugging)
 
 void device_scheduler::advance_local_time(device_execute_interface &exec, u32 cycles)
 {
-	if (cycles < exec.m_cycle_rate)
-		exec.m_localtime += attotime(0, exec.m_cycle_period * cycles);
-	else
-		exec.m_localtime += attotime(seconds_t(cycles / exec.m_cycle_rate), exec.m_cycle_period * (cycles % exec.m_cycle_rate));
+	exec.m_localtime = exec.local_time_after(cycles);
 }
 
 // The cycles the executing device has run in its slice so far go into its
