@@ -1,6 +1,7 @@
 // The input module frame over a test machine: the poll interval on a fake
-// clock, the bound of the event queue, devices cleared while no window has
-// the focus, the button getter's scale, and the key table's lookups.
+// clock, the event queue's bound and the folding past it, devices cleared
+// while no window has the focus, the button getter's scale, and the key
+// table's lookups.
 #include "input_common.h"
 #include "input_sdlcommon.h"
 #include "keyboard_trans_table.h"
@@ -56,6 +57,7 @@ protected:
 		keys[(event < 0) ? -event : event] = (event > 0) ? 0x80 : 0;
 		axis = event * 100;
 	}
+	int event_slot(const int &event) const override { return (event < 0) ? -event : event; }
 };
 
 class test_module : public input_module_base
@@ -119,17 +121,48 @@ TEST_F(InputCommonTest, PollsOncePerInterval)
 	EXPECT_EQ(3, module.polls);
 }
 
-TEST_F(InputCommonTest, KeepsTheNewestTwentyEvents)
+// More events between two polls than the queue holds: the oldest fold into
+// the last event of each key, in their order, and the keys read as the host
+// left them; a long burst holds one folded event per key, however long.
+TEST_F(InputCommonTest, BurstsFoldIntoEachKeysLastEvent)
 {
-	for (int key = 1; key <= 25; ++key)
+	queue(1);
+	module.poll(machine.machine());
+	module.device->seen.clear();
+	// the release of the key held, then ten keys pressed and released
+	queue(-1);
+	for (int key = 2; key <= 11; ++key)
+	{
+		queue(key);
+		queue(-key);
+	}
+	module.poll(machine.machine());
+	std::vector<int> expected{ -1 };
+	for (int key = 2; key <= 11; ++key)
+		expected.insert(expected.end(), { key, -key });
+	EXPECT_EQ(expected, module.device->seen);
+	EXPECT_EQ(0, module.device->keys[1]) << "the release the queue had no room for";
+
+	module.device->seen.clear();
+	for (int round = 0; round < 1000; ++round)
+		for (int key = 1; key <= 31; ++key)
+			queue((round % 2) ? -key : key);
+	queue(7);
+	module.poll(machine.machine());
+	EXPECT_EQ(31U + event_based_device<int>::MAX_QUEUED_EVENTS, module.device->seen.size());
+	for (int key = 1; key <= 31; ++key)
+		EXPECT_EQ((key == 7) ? 0x80 : 0, module.device->keys[key]) << key;
+
+	// folded while no window has the focus, applied once one has
+	module.focus = false;
+	for (int key = 1; key <= 30; ++key)
 		queue(key);
 	module.poll(machine.machine());
-	std::vector<int> expected;
-	for (int key = 6; key <= 25; ++key)
-		expected.push_back(key);
-	EXPECT_EQ(expected, module.device->seen);
-	EXPECT_EQ(0, module.device->keys[5]);
-	EXPECT_EQ(0x80, module.device->keys[6]);
+	EXPECT_EQ(0, module.device->keys[1]);
+	module.focus = true;
+	module.poll(machine.machine());
+	EXPECT_EQ(0x80, module.device->keys[1]);
+	EXPECT_EQ(0x80, module.device->keys[30]);
 }
 
 TEST_F(InputCommonTest, ClearedWithoutFocusUntilOneIsSet)
@@ -207,6 +240,7 @@ public:
 	}
 	void reset() override { ++resets; }
 	void process_event(SDL_Event &event) override { keys.push_back(event.key.keysym.scancode); }
+	int event_slot(const SDL_Event &event) const override { return event.key.keysym.scancode; }
 
 	int resets = 0;
 	std::vector<int> keys;

@@ -102,7 +102,11 @@ protected:
 	bool m_joystick_started = false;
 	emu_test::mini_machine m_machine{ [] (machine_config &, device_t &) { } };
 	sdl_options m_options;
-	sdl_joystick_module m_module;
+	struct counted_module : sdl_joystick_module
+	{
+		void handle_event(SDL_Event &event) override { ++events; sdl_joystick_module::handle_event(event); }
+		int events = 0;
+	} m_module;
 };
 
 TEST_F(SdlJoystickTest, TwoPadsInSdlOrderWithoutPlaceholders)
@@ -254,6 +258,19 @@ TEST_F(SdlJoystickTest, EventsSetTheState)
 	EXPECT_EQ(-4, two.joystick_state.axes[1]);
 	EXPECT_EQ(0, one.joystick_state.axes[3]);
 
+	// a burst past the queue's room: the release, the hat let go and the
+	// axis's last place still count
+	push(SDL_JOYBUTTONDOWN, id, 3, SDL_PRESSED);
+	poll();
+	push(SDL_JOYBUTTONUP, id, 3, SDL_RELEASED);
+	push(SDL_JOYHATMOTION, id, 1, SDL_HAT_CENTERED);
+	for (int i = 1; i <= 30; ++i)
+		push(SDL_JOYAXISMOTION, id, 2, i);
+	poll();
+	EXPECT_EQ(0, state.buttons[3]);
+	EXPECT_EQ(0, state.hatsD[1] | state.hatsL[1]);
+	EXPECT_EQ(60, state.axes[2]);
+
 	// a pad's own report through SDL's joystick update; SDL drops presses
 	// while its dummy window lacks the keyboard focus unless told otherwise
 	SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
@@ -298,11 +315,12 @@ TEST_F(SdlJoystickTest, SecondRunOpensAndFreesAgain)
 	start();
 	ASSERT_EQ(1U, m_module.devicelist().size());
 	m_video.give_focus(m_machine.machine());
-	// twenty events fit the queue once; queued twice, the press would be lost among the oldest
+	// subscribed once: each event reaches the module once
+	const int before = m_module.events;
 	push(SDL_JOYBUTTONDOWN, device(0).instance_id(), 0, SDL_PRESSED);
-	for (int i = 1; i < 20; ++i)
-		push(SDL_JOYAXISMOTION, device(0).instance_id(), 0, i);
+	push(SDL_JOYAXISMOTION, device(0).instance_id(), 0, 19);
 	poll();
+	EXPECT_EQ(before + 2, m_module.events);
 	EXPECT_EQ(0x80, device(0).joystick_state.buttons[0]);
 	EXPECT_EQ(38, device(0).joystick_state.axes[0]);
 }

@@ -175,6 +175,41 @@ TEST_F(SdlMouseTest, MotionHoldsUntilTheNextPoll)
 	EXPECT_TRUE(ui_events().empty());
 }
 
+// More events between two polls than the queue holds: the motion still adds
+// up, and the UI hears every click, in order.
+TEST_F(SdlMouseTest, ABurstKeepsItsMotionAndClicks)
+{
+	sdl_mouse_device &mouse = start();
+	m_video.give_focus(m_machine.machine());
+	for (int i = 0; i < 30; ++i)
+		push(motion(10 + i, 20, 1, -2));
+	for (int i = 0; i < 12; ++i)
+	{
+		push(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 7, 8));
+		push(button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 7, 8));
+	}
+	push(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 7, 8));
+	poll();
+	EXPECT_EQ(30 * 512, mouse.x);
+	EXPECT_EQ(-60 * 512, mouse.y);
+	EXPECT_EQ(0x80, mouse.buttons[1]);
+	EXPECT_EQ(0, mouse.buttons[2]);
+	std::vector<ui_event_kind> clicks;
+	int moves = 0;
+	for (const ui_event &event : ui_events())
+	{
+		if (event.kind != ui_event_kind::MOUSE_MOVE)
+			clicks.push_back(event.kind);
+		else if (++moves && (event.mouse_x != 39))
+			ADD_FAILURE() << "a move to " << event.mouse_x << ", not where the motion ended";
+	}
+	EXPECT_EQ(1, moves);
+	std::vector<ui_event_kind> expected;
+	for (int i = 0; i < 12; ++i)
+		expected.insert(expected.end(), { ui_event_kind::MOUSE_RDOWN, ui_event_kind::MOUSE_RUP });
+	EXPECT_EQ(expected, clicks);
+}
+
 TEST_F(SdlMouseTest, DoubleClicksOnTheClock)
 {
 	using kinds = std::vector<ui_event_kind>;

@@ -196,7 +196,8 @@ TEST_F(SdlKeyboardTest, TextOfTheFocusWindowDecodesUtf8)
 }
 
 // Fast typing puts many key and text events between two polls, more than a
-// device keeps: every character still reaches the UI, in order. A letter
+// device's queue holds: every character still reaches the UI, in order, and
+// every key reads as the host left it. A letter
 // typed with Ctrl, the left Alt or a system key is a command, not text; the
 // right Alt is the third-level shift of many layouts and still types.
 TEST_F(SdlKeyboardTest, EveryCharacterOfABurstAndNoneOfAChord)
@@ -225,6 +226,13 @@ TEST_F(SdlKeyboardTest, EveryCharacterOfABurstAndNoneOfAChord)
 		keyboard.poll();
 	};
 
+	// Down held before the burst, let go at its start; the left Shift
+	// pressed at its start and held
+	queue(SDL_KEYDOWN, SDL_SCANCODE_DOWN, nullptr);
+	drain();
+	ASSERT_EQ(0x80, keyboard.keystate[SDL_SCANCODE_DOWN]);
+	queue(SDL_KEYUP, SDL_SCANCODE_DOWN, nullptr);
+	queue(SDL_KEYDOWN, SDL_SCANCODE_RSHIFT, nullptr);
 	const std::string typed = "0123456789abcdefghijklmnopqrstuvwxyz";
 	std::vector<char32_t> expected;
 	for (const char c : typed)
@@ -238,6 +246,12 @@ TEST_F(SdlKeyboardTest, EveryCharacterOfABurstAndNoneOfAChord)
 	}
 	drain();
 	EXPECT_EQ(expected, chars()) << typed.size() * 3 << " events between two polls";
+	EXPECT_EQ(0, keyboard.keystate[SDL_SCANCODE_DOWN]) << "a release the queue had no room for";
+	EXPECT_EQ(0x80, keyboard.keystate[SDL_SCANCODE_RSHIFT]) << "a press the queue had no room for";
+	for (const char c : typed)
+		EXPECT_EQ(0, keyboard.keystate[SDL_GetScancodeFromKey(SDL_Keycode(c))]) << c;
+	queue(SDL_KEYUP, SDL_SCANCODE_RSHIFT, nullptr);
+	drain();
 
 	// the text is the layout's: the right Alt with Q gives "@" on a German one
 	const struct { SDL_Scancode modifier; char key; const char *text; std::vector<char32_t> typed; } chords[] =

@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 // last: the X headers' macros would reach the emulator's headers
 #include "input_x11.h"
@@ -146,6 +147,21 @@ TEST_F(X11LightgunDeviceTest, ButtonsAndAxesFromEvents)
 	device.poll();
 	EXPECT_EQ(-65536, device.m_pos_x);
 	EXPECT_EQ(16, device.m_pos_y);
+
+	// a burst past the queue's room: the trigger's release and where each
+	// axis was last put still count
+	XEvent trigger = button(PRESS, 12, 1);
+	device.queue_events(&trigger, 1);
+	device.poll();
+	std::vector<XEvent> burst{ button(RELEASE, 12, 1), motion(12, 0, { 4095, 0 }), motion(12, 1, { 4095 }) };
+	for (int i = 0; i < 30; ++i)
+		burst.push_back(button((i % 2) ? RELEASE : PRESS, 12, 4));
+	device.queue_events(burst.data(), int(burst.size()));
+	device.poll();
+	EXPECT_EQ(0, device.m_buttons[0]);
+	EXPECT_EQ(0, device.m_buttons[3]);
+	EXPECT_EQ(65536, device.m_pos_x);
+	EXPECT_EQ(65536, device.m_pos_y);
 
 	device.reset();
 	EXPECT_EQ(0, device.m_pos_x);

@@ -251,6 +251,51 @@ capture_settled() {  # OUT [WINDOW-TEXT [SIZE]]
   done
   return 1
 }
+# Bursts of keys during play, each of a key held, let go and then 10 to 30
+# keys pressed and released 0 or 1 ms apart, far more events than the input
+# queue holds between two polls: the game's ports (port_reads.lua) read the
+# held key down, then nothing down a few frames after the burst, whatever
+# the queue had no room for.
+burst_keys=(Up Down Left Right Control_L Alt_L space Shift_L z x r f d g a s q w 1 2 5 6)
+# the ports read "P1 P2 SYSTEM" in a frame after FRAME; the frame in $port_frame
+ports_read() {  # VALUES FRAME
+  local line
+  for _ in $(seq 600); do
+    line=$(cat ports.txt 2>/dev/null)
+    if [ -n "$line" ] && [ "${line%% *}" -gt "$2" ] && [ "${line#* }" = "$1" ]; then
+      port_frame=${line%% *}
+      return 0
+    fi
+    kill -0 "$run" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+key_bursts() {
+  local held delay count ports others line
+  timeout 10 xdotool windowfocus --sync "$(window_matching '[coh1002m]"')" >/dev/null 2>&1
+  # the key held, the ports it reads, the delay between the burst's keys, how many
+  for burst in "Down:fd ff ff:1:22" "Control_L:ef ff ff:0:22" "r:ff fe ff:1:10" "1:ff ff fe:0:30" "space:bf ff ff:1:15"; do
+    IFS=: read -r held ports delay count <<<"$burst"
+    others=()
+    for key in "${burst_keys[@]}" "${burst_keys[@]}"; do
+      [ "$key" != "$held" ] && [ "${#others[@]}" -lt "$count" ] && others+=("$key")
+    done
+    xdotool keydown "$held"
+    if ! ports_read "$ports" 0; then
+      xdotool keyup "$held"
+      fail "the ports never read $held held ($ports): $(cat ports.txt 2>/dev/null)"
+      continue
+    fi
+    xdotool keyup "$held" key --delay "$delay" "${others[@]}"
+    # a round trip: the server has sent every event before the frame is taken
+    xdotool getwindowfocus >/dev/null 2>&1
+    line=$(cat ports.txt)
+    ports_read "ff ff ff" $((${line%% *} + 3)) || \
+      fail "after $held let go and $count keys $delay ms apart the ports read $(cat ports.txt), not ff ff ff; X: $(xinput query-state 'Virtual core XTEST keyboard' | grep -c '=down') keys down"
+  done
+}
+
 if [ -n "${VEXO_ZN_TECMO_BIOS:-}" ] && [ -f "$VEXO_ZN_TECMO_BIOS" ]; then
   mkdir -p set
   "$python" "$here/../../vexo/drivers/zn/bios/mkset.py" "$vexo" "$(dirname "$VEXO_ZN_TECMO_BIOS")" set coh1002m || fail "could not make the coh1002m set"
@@ -258,6 +303,7 @@ if [ -n "${VEXO_ZN_TECMO_BIOS:-}" ] && [ -f "$VEXO_ZN_TECMO_BIOS" ]; then
     case $video in
       glsl) args="-video opengl -gl_glsl -gl_glsl_filter 0" ;;
       bgfx) args="-video bgfx -bgfx_path $bgfx_folder" ;;
+      soft) args="-video soft -autoboot_script $here/port_reads.lua" ;;
       *) args="-video $video" ;;
     esac
     # shellcheck disable=SC2086
@@ -265,6 +311,7 @@ if [ -n "${VEXO_ZN_TECMO_BIOS:-}" ] && [ -f "$VEXO_ZN_TECMO_BIOS" ]; then
     run=$!
     if window_matching '[coh1002m]"' >/dev/null; then
       capture_settled "zn_$video.png" || fail "the $video run's scene never stood still: $(tail -n3 "zn_$video.txt")"
+      [ "$video" = soft ] && key_bursts
     else
       fail "no window for the $video run: $(tail -n5 "zn_$video.txt")"
     fi

@@ -8,6 +8,7 @@
 
 #include "input/inputcode.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <deque>
@@ -55,11 +56,14 @@ private:
 };
 
 // A device fed by host events: they wait in a short queue until the next poll.
+// Events the queue has no room for are folded into what they leave behind
+// (a key's last state, a button's), so that a burst never loses a press or a
+// release while the memory a device holds stays bounded.
 template <typename TEvent>
 class event_based_device : public device_info
 {
 public:
-	// older events beyond this many between two polls are lost
+	// beyond this many events between two polls the oldest are folded
 	static constexpr std::size_t MAX_QUEUED_EVENTS = 20;
 
 	using device_info::device_info;
@@ -70,12 +74,20 @@ public:
 		for (int i = 0; i < count; ++i)
 			m_event_queue.push_back(events[i]);
 		while (m_event_queue.size() > MAX_QUEUED_EVENTS)
+		{
+			fold_event(m_event_queue.front());
 			m_event_queue.pop_front();
+		}
 	}
 
 	void poll() override
 	{
 		std::lock_guard<std::mutex> lock(m_queue_lock);
+		// what the folded events left comes first: they are older than any queued
+		for (TEvent &event : m_folded)
+			process_event(event);
+		m_folded.clear();
+		m_folded_slots.clear();
 		while (!m_event_queue.empty())
 		{
 			process_event(m_event_queue.front());
@@ -87,9 +99,42 @@ protected:
 	// runs with the queue lock held
 	virtual void process_event(TEvent &event) = 0;
 
+	// What of the device an event sets as a whole, whatever came before: a
+	// later event of the same slot makes an earlier one of no account. A
+	// device numbers its slots from 0 and has few of them; -1 for an event
+	// that sets nothing lasting.
+	virtual int event_slot(const TEvent &event) const = 0;
+
+	// events of one slot that do more than set it (motion adding up) merge their own way
+	virtual void merge_events(TEvent &earlier, const TEvent &later) const { earlier = later; }
+
+	// An event the queue has no room for, with the queue lock held: kept as
+	// the last of its slot, to be processed at the next poll.
+	virtual void fold_event(TEvent &event)
+	{
+		const int slot = event_slot(event);
+		if (slot < 0)
+			return;
+		TEvent folded = event;
+		// the last of each slot keeps its place among the others
+		const auto same = std::find(m_folded_slots.begin(), m_folded_slots.end(), slot);
+		if (same != m_folded_slots.end())
+		{
+			const auto index = same - m_folded_slots.begin();
+			folded = m_folded[index];
+			merge_events(folded, event);
+			m_folded.erase(m_folded.begin() + index);
+			m_folded_slots.erase(same);
+		}
+		m_folded.push_back(folded);
+		m_folded_slots.push_back(slot);
+	}
+
 private:
 	std::mutex m_queue_lock;
 	std::deque<TEvent> m_event_queue;
+	std::vector<TEvent> m_folded;
+	std::vector<int> m_folded_slots;
 };
 
 class input_device_list

@@ -61,6 +61,13 @@ void sdl_keyboard_device::process_event(SDL_Event &event)
 	}
 }
 
+int sdl_keyboard_device::event_slot(const SDL_Event &event) const
+{
+	if ((event.type != SDL_KEYDOWN) && (event.type != SDL_KEYUP))
+		return -1;
+	return int(unsigned(event.key.keysym.scancode) % keystate.size());
+}
+
 void sdl_keyboard_device::type(const SDL_Event &event)
 {
 	switch (event.type)
@@ -269,6 +276,32 @@ void sdl_mouse_device::process_event(SDL_Event &event)
 	}
 }
 
+int sdl_mouse_device::event_slot(const SDL_Event &event) const
+{
+	return (event.type == SDL_MOUSEMOTION) ? 0 : -1;
+}
+
+void sdl_mouse_device::merge_events(SDL_Event &earlier, const SDL_Event &later) const
+{
+	// the motion adds up; the pointer is where the later one left it
+	const auto sum = [] (Sint32 a, Sint32 b) { return Sint32(std::clamp<s64>(s64(a) + b, std::numeric_limits<Sint32>::min(), std::numeric_limits<Sint32>::max())); };
+	const Sint32 xrel = sum(earlier.motion.xrel, later.motion.xrel);
+	const Sint32 yrel = sum(earlier.motion.yrel, later.motion.yrel);
+	earlier = later;
+	earlier.motion.xrel = xrel;
+	earlier.motion.yrel = yrel;
+}
+
+void sdl_mouse_device::fold_event(SDL_Event &event)
+{
+	// a click or a wheel step is also the UI's, which sees each one: handled
+	// now, in its order, as the events before it were
+	if (event.type == SDL_MOUSEMOTION)
+		sdl_device::fold_event(event);
+	else
+		process_event(event);
+}
+
 void sdl_mouse_device::button_down(int button, s32 wx, s32 wy)
 {
 	if ((button < 1) || (unsigned(button) > buttons.size()))
@@ -411,6 +444,19 @@ void sdl_joystick_device::process_event(SDL_Event &event)
 
 	default:
 		break;
+	}
+}
+
+int sdl_joystick_device::event_slot(const SDL_Event &event) const
+{
+	switch (event.type)
+	{
+	case SDL_JOYAXISMOTION: return event.jaxis.axis;
+	case SDL_JOYBALLMOTION: return 0x100 + event.jball.ball;
+	case SDL_JOYHATMOTION: return 0x200 + event.jhat.hat;
+	case SDL_JOYBUTTONDOWN:
+	case SDL_JOYBUTTONUP: return 0x300 + event.jbutton.button;
+	default: return -1;
 	}
 }
 

@@ -26,6 +26,7 @@ public:
 
 protected:
 	void process_event(SDL_Event &event) override;
+	int event_slot(const SDL_Event &event) const override;
 
 private:
 	bool held(SDL_Scancode first, SDL_Scancode second) const { return m_typed_down[first] || m_typed_down[second]; }
@@ -76,6 +77,9 @@ public:
 
 protected:
 	void process_event(SDL_Event &event) override;
+	int event_slot(const SDL_Event &event) const override;
+	void merge_events(SDL_Event &earlier, const SDL_Event &later) const override;
+	void fold_event(SDL_Event &event) override;
 
 private:
 	void button_down(int button, s32 wx, s32 wy);
@@ -125,6 +129,7 @@ public:
 
 protected:
 	void process_event(SDL_Event &event) override;
+	int event_slot(const SDL_Event &event) const override;
 	void set_axis(unsigned axis, s32 value) { if (axis < MAX_AXES) joystick_state.axes[axis] = value; }
 
 private:

@@ -177,6 +177,27 @@ void x11_lightgun_device::process_event(XEvent &event)
 	m_buttons[index] = press ? 0x80 : 0;
 }
 
+int x11_lightgun_device::event_slot(const XEvent &event) const
+{
+	if (event.type == x11_lightgun_event_types::motion_type)
+	{
+		const XDeviceMotionEvent motion = as_device_event(event);
+		if (motion.axes_count < 1)
+			return -1;
+		// x and y, x alone, y alone
+		if (motion.first_axis == 0)
+			return (motion.axes_count >= 2) ? 0 : 1;
+		return (motion.first_axis == 1) ? 2 : -1;
+	}
+	if ((event.type != x11_lightgun_event_types::button_press_type) && (event.type != x11_lightgun_event_types::button_release_type))
+		return -1;
+	XDeviceButtonEvent button;
+	std::memcpy(&button, &event, sizeof(button));
+	if ((button.button < 1) || (button.button > BUTTON_COUNT))
+		return -1;
+	return 3 + int(button.button);
+}
+
 
 //**************************************************************************
 //  DEVICE LOOK-UP

@@ -68,6 +68,7 @@ public:
 
 protected:
 	void process_event(XEvent &event) override;
+	int event_slot(const XEvent &event) const override;
 };
 
 // The device of the list that a mapping option names: all digits select by X
