@@ -191,7 +191,8 @@ void media_identifier::digest_file(std::vector<file_info> &info, const std::stri
 			osd_printf_info("%sNOT A CHD\n", name_column(core_filename_extract_base(path)));
 			++m_nonroms;
 		}
-		else if (!image.is_compressed())
+		// versions 3 and 4 are never written, so their recorded digest stands
+		else if (!image.is_compressed() && (image.header_version() >= 5))
 		{
 			osd_printf_info("%sis a writeable CHD\n", name_column(core_filename_extract_base(path)));
 		}

@@ -228,9 +228,10 @@ void harddisk_image_device::close_disk()
 }
 
 // the difference file's own failure, so that the message names its cause
-chd_error harddisk_image_device::open_disk_diff(const char *name, chd_file &source, chd_file &diff_chd, std::string &created)
+chd_error harddisk_image_device::open_disk_diff(const char *name, chd_file &source, chd_file &diff_chd, std::string &created, std::string &failure)
 {
 	created.clear();
+	failure.clear();
 	std::string const fname = std::string(name) + ".dif";
 	emu_file diff_file(machine().options().value(OPTION_DIFF_DIRECTORY), OPEN_FLAG_READ | OPEN_FLAG_WRITE);
 	osd_file::error filerr = diff_file.open(fname);
@@ -244,7 +245,10 @@ chd_error harddisk_image_device::open_disk_diff(const char *name, chd_file &sour
 	emu_file create_file(machine().options().value(OPTION_DIFF_DIRECTORY), OPEN_FLAG_READ | OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
 	filerr = create_file.open(fname);
 	if (filerr != osd_file::error::NONE)
+	{
+		failure = rom_load_manager::diff_creation_failure(create_file);
 		return CHDERR_CANT_CREATE_FILE;
+	}
 	std::string const fullpath = create_file.fullpath();
 	create_file.close();
 
@@ -337,6 +341,7 @@ image_init_result harddisk_image_device::internal_load_hd()
 	chd_error err = CHDERR_NONE;
 	// a difference file this load made, removed when the disk is refused
 	std::string created_diff;
+	std::string diff_failure;
 	bool diff_failed = false;
 	if (loaded_through_softlist())
 	{
@@ -372,7 +377,7 @@ image_init_result harddisk_image_device::internal_load_hd()
 					err = m_image_chd.check_metadata();
 				if (err == CHDERR_NONE)
 				{
-					err = open_disk_diff(basename_noext().c_str(), m_image_chd, m_diff_chd, created_diff);
+					err = open_disk_diff(basename_noext().c_str(), m_image_chd, m_diff_chd, created_diff, diff_failure);
 					diff_failed = err != CHDERR_NONE;
 					if (err == CHDERR_NONE)
 						m_current_chd = &m_diff_chd;
@@ -406,7 +411,7 @@ image_init_result harddisk_image_device::internal_load_hd()
 	{
 		// the difference file's failure once the image itself opened
 		chd_file const &failed = diff_failed ? m_diff_chd : m_image_chd;
-		std::string const &detail = failed.error_detail();
+		std::string const &detail = diff_failure.empty() ? failed.error_detail() : diff_failure;
 		reason = detail.empty() ? std::string(chd_file::error_string(err)) : util::string_format("%s (%s)", chd_file::error_string(err), detail);
 		if (diff_failed)
 			reason = util::string_format("its difference file %s.dif: %s", basename_noext(), reason);

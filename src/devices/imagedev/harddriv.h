@@ -67,8 +67,9 @@ private:
 	std::string sector_size_refusal() const;
 	image_init_result internal_load_hd();
 	image_init_result load_raw(util::core_file &file, const u8 *header, u32 header_bytes);
-	// created: the path of a difference file this call made, else empty
-	chd_error open_disk_diff(const char *name, chd_file &source, chd_file &diff_chd, std::string &created);
+	// created: the path of a difference file this call made, else empty;
+	// failure: why one could not be made
+	chd_error open_disk_diff(const char *name, chd_file &source, chd_file &diff_chd, std::string &created, std::string &failure);
 	void close_disk();
 
 	chd_file *m_current_chd;

@@ -973,11 +973,12 @@ void rom_load_manager::process_disk_entries(rom_search_paths searchpath, const c
 
 		if (!(romp->flags() & DISK_READONLY))
 		{
-			chd_error const differr = open_disk_diff(machine().options(), romp, chd->m_origchd, chd->m_diffchd, &chd->m_created_diff);
+			std::string failure;
+			chd_error const differr = open_disk_diff(machine().options(), romp, chd->m_origchd, chd->m_diffchd, &chd->m_created_diff, &failure);
 			if (differr != CHDERR_NONE)
 			{
 				// the difference file is named, as it is the one at fault
-				std::string const &detail = chd->m_diffchd.error_detail();
+				std::string const &detail = failure.empty() ? chd->m_diffchd.error_detail() : failure;
 				m_error_text += util::string_format("%s DIFF CHD ERROR: %s (%s.dif%s%s)\n", filename, chd_file::error_string(differr), romp->name(),
 						detail.empty() ? "" : ": ", detail);
 				++m_error_count;
@@ -999,7 +1000,26 @@ chd_error rom_load_manager::open_disk_image(const emu_options &options, rom_sear
 	return do_open_disk(options, searchpath, romp, image_chd, next_parent);
 }
 
-chd_error rom_load_manager::open_disk_diff(const emu_options &options, const rom_entry *romp, chd_file &source, chd_file &diff_chd, std::string *created)
+std::string rom_load_manager::diff_creation_failure(const emu_file &file)
+{
+	std::string const &path = file.fullpath();
+	std::string::size_type const sep = path.find_last_of(PATHSEPCH);
+	std::string folder = (sep == std::string::npos) ? std::string() : path.substr(0, sep);
+	while (!folder.empty())
+	{
+		std::unique_ptr<osd::directory::entry> const entry = osd_stat(folder);
+		if (entry && (entry->type != osd::directory::entry::entry_type::DIR))
+			return util::string_format("%s is a file, not a folder", folder);
+		if (entry)
+			break;
+		std::string::size_type const up = folder.find_last_of(PATHSEPCH);
+		folder = ((up == std::string::npos) || !up) ? std::string() : folder.substr(0, up);
+	}
+	return open_failure_text(file);
+}
+
+chd_error rom_load_manager::open_disk_diff(const emu_options &options, const rom_entry *romp, chd_file &source, chd_file &diff_chd, std::string *created,
+		std::string *failure)
 {
 	// the name makes a file and its folders: only a plain one may
 	if (!is_plain_path_name(romp->name()))
@@ -1018,7 +1038,11 @@ chd_error rom_load_manager::open_disk_diff(const emu_options &options, const rom
 
 	diff_file.set_openflags(OPEN_FLAG_READ | OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
 	if (diff_file.open(filename) != osd_file::error::NONE)
+	{
+		if (failure)
+			*failure = diff_creation_failure(diff_file);
 		return CHDERR_FILE_NOT_FOUND;
+	}
 	std::string const fullpath = diff_file.fullpath();
 	diff_file.close();
 

@@ -54,7 +54,12 @@ public:
 	static chd_error open_disk_image(const emu_options &options, const device_t &device, const rom_entry *romp, chd_file &image_chd);
 	static chd_error open_disk_image(const emu_options &options, rom_search_paths searchpath, const rom_entry *romp, chd_file &image_chd, const open_disk_parent_iterator &next_parent);
 	// created, when given, takes the path of a difference file this call made
-	static chd_error open_disk_diff(const emu_options &options, const rom_entry *romp, chd_file &source, chd_file &diff_chd, std::string *created = nullptr);
+	// failure, when given, takes why a difference file could not be made
+	static chd_error open_disk_diff(const emu_options &options, const rom_entry *romp, chd_file &source, chd_file &diff_chd, std::string *created = nullptr,
+			std::string *failure = nullptr);
+	// after a failed open of a difference file to make: why, a folder in its
+	// path that is a file said as such
+	static std::string diff_creation_failure(const emu_file &file);
 
 	// A software item's locations: list/item for the item and each parent,
 	// then the bare item names. Names unfit to be a path component are left out.

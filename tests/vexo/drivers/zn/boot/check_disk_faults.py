@@ -290,6 +290,34 @@ def check_sector_sizes(disk):
           'a good disk after a refused one of its name: exit codes %d and %d: %s' % (result.returncode, again.returncode, text[-800:]))
 
 
+def check_folders_and_ident(disk):
+    """-diff_directory naming a file: said as a file, not a folder; -romident
+    over uncompressed images: only the version 5 one, which can be written,
+    is called writeable"""
+    disk.place(disk.compressed)
+    blocker = os.path.join(disk.work, 'notafolder')
+    with open(blocker, 'wb') as f:
+        f.write(b'x')
+    try:
+        result, _ = disk.run(flags=('-diff_directory', blocker))
+    finally:
+        os.remove(blocker)
+    text = result.stdout + result.stderr
+    check(result.returncode == 2 and re.search(r'^%s DIFF CHD ERROR: .*%s is a file, not a folder' % (re.escape(DISK), re.escape(blocker)), text, re.M),
+          '-diff_directory naming a file: exit code %d: %s' % (result.returncode, text[-800:]))
+    images = os.path.join(disk.work, 'images')
+    os.makedirs(images, exist_ok=True)
+    geometry = 'CYLS:%d,HEADS:1,SECS:8,BPS:512' % CYLINDERS
+    for version in (3, 4, 5):
+        with open(os.path.join(images, 'v%d.chd' % version), 'wb') as f:
+            f.write(versioned_image(disk.data, version, SECTOR, geometry))
+    result = run([disk.program, '-romident', images, '-rompath', os.path.join(disk.work, 'roms')], cwd=disk.work)
+    shutil.rmtree(images)
+    text = result.stdout + result.stderr
+    said = sorted(re.findall(r'^(v\d)\.chd +is a writeable CHD$', text, re.M))
+    check(said == ['v5'], '-romident over uncompressed images of versions 3, 4 and 5: %s' % text[-800:])
+
+
 def check_host_objects(disk):
     """the disk's name and the set's .zip and .7z names taken by what is no
     file, each kind in each place over three runs: the disk said as what it
@@ -703,6 +731,7 @@ def main(argv):
                 check(disk.sectors(data) == (READ_SECTORS, disk.want), '%s: sectors read and their CRC-32 %s' % (name, disk.sectors(data)))
         check_refused(disk)
         check_sector_sizes(disk)
+        check_folders_and_ident(disk)
         check_host_objects(disk)
         check_damaged_archive(disk)
         check_rom_files(disk)
