@@ -17,7 +17,8 @@ set -u
 vexo=$(realpath "$1") bios_dir=$(realpath "$2") mkset=$(realpath "$3") supp=$(realpath "$4") cmake=$5 build=$(realpath "$6")
 work=$(mktemp -d)
 xvfb=
-trap '[ -n "$xvfb" ] && { kill $xvfb; wait $xvfb; } 2>/dev/null; rm -rf "$work"' EXIT
+noglx=
+trap '[ -n "$xvfb" ] && { kill $xvfb; wait $xvfb; } 2>/dev/null; [ -n "$noglx" ] && { kill $noglx; wait $noglx; } 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -256,6 +257,13 @@ says window_headless "$headless_window"
 in_dir window_dummy "${dummy[@]}" "${no_leaks[@]}" "$vexo" coh1002m "${sets[@]}" -window -sound none -seconds_to_run 1
 status_is window_dummy 0
 never_says window_dummy "$headless_window"
+# bgfx alike: with nothing to draw into it runs on, and never blames its
+# shaders (the run's folder has none)
+in_dir window_headless_bgfx "${no_leaks[@]}" SDL_AUDIODRIVER=dummy "$vexo" coh1002m "${sets[@]}" -window -video bgfx -sound none -seconds_to_run 1
+status_is window_headless_bgfx 0
+says window_headless_bgfx "$headless_window"
+never_says window_headless_bgfx "shaders"
+never_says window_headless_bgfx "bgfx:"
 
 # From the build folder, where make run starts the program, with the
 # defaults of every search path: video "bgfx" draws three seconds in a window
@@ -273,6 +281,19 @@ if command -v Xvfb >/dev/null; then
   status_is bgfx_run 0
   never_says bgfx_run "BGFX: Unable to load required shaders"
   never_says bgfx_run "Error opening translation file"
+  # a server without GLX, where bgfx cannot start: it says so and ends,
+  # never blaming the shaders, which are there
+  exec 4<>"$work/display_noglx"
+  Xvfb -displayfd 4 -screen 0 640x480x24 -nolisten tcp -noreset -extension GLX >"$work/xvfb_noglx.log" 2>&1 &
+  noglx=$!
+  for _ in $(seq 300); do [ -s "$work/display_noglx" ] && break; sleep 0.1; done
+  mkdir -p bgfx_noglx
+  (cd "$build" && env DISPLAY=":$(head -n1 "$work/display_noglx")" SDL_AUDIODRIVER=dummy "${no_leaks[@]}" \
+    timeout -k 10 300 "$vexo" coh1002m -rompath "$work/roms" $(written "$work/bgfx_noglx") -video bgfx -window -sound none -seconds_to_run 1 \
+    >"$work/bgfx_noglx/out.txt" 2>&1; echo $? >"$work/bgfx_noglx/status")
+  status_is bgfx_noglx 3
+  says bgfx_noglx "BGFX: Unable to start the renderer on this display"
+  never_says bgfx_noglx "shaders"
 else
   fail "bgfx_run: no Xvfb to run video bgfx in"
 fi

@@ -20,6 +20,7 @@
 #include "osdcore.h"
 #include "osdfile.h"
 #include "bgfx/optiontext.h"
+#include "osdepend.h"
 #include "osdobj_common.h"
 #include "render/render.h"
 
@@ -33,6 +34,7 @@
 
 bgfx::VertexLayout renderer_bgfx::ScreenVertex::ms_decl;
 bool renderer_bgfx::s_window_set = false;
+bool renderer_bgfx::s_without_display = false;
 std::uint32_t renderer_bgfx::s_current_view = 0;
 
 namespace {
@@ -141,6 +143,7 @@ void renderer_bgfx::exit()
 	imguiDestroy();
 	bgfx::shutdown();
 	s_window_set = false;
+	s_without_display = false;
 }
 
 int renderer_bgfx::create()
@@ -156,6 +159,16 @@ int renderer_bgfx::create()
 	SDL_SysWMinfo wmi;
 	std::memset(&wmi, 0, sizeof(wmi));
 	const bool have_native = native_window(*win, wmi);
+
+	if (index == 0)
+		s_without_display = !win->machine().osd().has_display();
+	if (s_without_display)
+	{
+		// nothing to draw into: the run goes on without drawing, as the
+		// user was told when no window could be made
+		m_size = size;
+		return 0;
+	}
 
 	if (index == 0)
 	{
@@ -205,7 +218,8 @@ int renderer_bgfx::create()
 		init.resolution.width = std::uint32_t(size.width);
 		init.resolution.height = std::uint32_t(size.height);
 		init.resolution.reset = 0;
-		bgfx::init(init);
+		if (!bgfx::init(init))
+			throw emu_fatalerror("BGFX: Unable to start the renderer on this display\n");
 		bgfx::reset(std::uint32_t(size.width), std::uint32_t(size.height), video_config.waitvsync ? BGFX_RESET_VSYNC : BGFX_RESET_NONE);
 		bgfx::setDebug(m_options.int_value("bgfx_debug") != 0 ? BGFX_DEBUG_STATS : BGFX_DEBUG_TEXT);
 		m_size = size;
@@ -376,6 +390,8 @@ int renderer_bgfx::draw(int update)
 	if (m_ui_view)
 		m_ui_view->set_index(VIEW_NONE);
 
+	if (s_without_display)
+		return 0;
 	const osd_dim size = win->get_size();
 	const int largest = int(bgfx_util::largest_texture_side());
 	// the first window's draw runs the frame, whose first drawing into each
@@ -870,7 +886,7 @@ void renderer_bgfx::stop_recording()
 void renderer_bgfx::record()
 {
 	const std::shared_ptr<osd_window> win = assert_window();
-	if (win->index() > 0)
+	if (win->index() > 0 || s_without_display)
 		return;
 	const std::uint32_t width = m_window_width[0], height = m_window_height[0];
 	// a start at another window size remakes the writer and its buffers at that size

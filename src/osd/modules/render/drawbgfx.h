@@ -168,6 +168,8 @@ private:
 	std::uint32_t m_rec_read_frame;     // the frame that completes the pending read-back, 0 for none
 
 	static bool s_window_set;
+	// the host has no display: the renderers draw nothing and own no device
+	static bool s_without_display;
 	static std::uint32_t s_current_view;
 };
 
