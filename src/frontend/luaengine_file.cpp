@@ -273,14 +273,13 @@ void set_option_value(lua_State *L, core_options::entry &entry, int idx)
 			text = lua_toboolean(L, idx) ? '1' : '0';
 		break;
 	case core_options::option_type::FLOAT:
-		serves = (kind != LUA_TBOOLEAN) && lua_isnumber(L, idx);
-		if (serves)
-			text = util::string_format("%f", float(lua_tonumber(L, idx)));
-		break;
 	case core_options::option_type::INTEGER:
-		serves = lua_isinteger(L, idx);
+		// The value as the script wrote it, read by the option as the command
+		// line is: narrowed first, 4294967299 would be stored as 3 and "0x10"
+		// as 16, and a refusal would name a value the script never gave.
+		serves = (entry.type() == core_options::option_type::INTEGER) ? bool(lua_isinteger(L, idx)) : ((kind != LUA_TBOOLEAN) && lua_isnumber(L, idx));
 		if (serves)
-			text = util::string_format("%d", s32(lua_tointeger(L, idx)));
+			text = (kind == LUA_TSTRING) ? std::string(luabind::text_at(L, idx)) : luabind::shown_value(L, idx);
 		break;
 	case core_options::option_type::STRING:
 		serves = kind == LUA_TSTRING;

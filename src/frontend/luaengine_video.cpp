@@ -21,6 +21,7 @@
 #include "luabind.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -99,7 +100,10 @@ luabind::pushed video_pixels(video_manager &video, lua_State *L)
 {
 	s32 width = 0, height = 0;
 	video.compute_snapshot_size(width, height);
-	const std::size_t count = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
+	std::string const problem = video_manager::snapshot_size_problem(width, height);
+	if (!problem.empty())
+		throw luabind::error(problem);
+	const std::size_t count = std::size_t(width) * std::size_t(height);
 	luaL_Buffer buffer;
 	char *const data = luaL_buffinitsize(L, &buffer, count * 4);
 	video.pixels(reinterpret_cast<u32 *>(data), count);
@@ -304,7 +308,12 @@ void register_video(lua_State *L)
 		.method("pixels", &video_pixels)
 		.property("frameskip", &video_manager::frameskip, &video_manager::set_frameskip)
 		.property("throttled", &video_manager::throttled, [] (video_manager &v, bool throttled) { v.set_throttled(throttled); })
-		.property("throttle_rate", &video_manager::throttle_rate, &video_manager::set_throttle_rate);
+		.property("throttle_rate", &video_manager::throttle_rate, [] (video_manager &v, lua_State *L, float rate) {
+			// a rate of no time, or none at all, would stop the throttle or read as real time
+			if (!std::isfinite(rate) || !(rate > 0.0f))
+				throw luabind::error("bad value for property throttle_rate (number above 0 expected, got " + luabind::shown_value(L, 3) + ")");
+			v.set_throttle_rate(rate);
+		});
 
 	luabind::usertype<sound_manager>(L, "sound")
 		.transient()
@@ -314,7 +323,12 @@ void register_video(lua_State *L)
 		.method("debugger_mute", [] (sound_manager &s, bool turn_off) { s.debugger_mute(turn_off); })
 		.method("system_mute", [] (sound_manager &s, bool turn_off) { s.system_mute(turn_off); })
 		.method("samples", &sound_samples)
-		.property("attenuation", &sound_manager::attenuation, &sound_manager::set_attenuation);
+		.property("attenuation", &sound_manager::attenuation, [] (sound_manager &s, lua_State *L, int attenuation) {
+			// as the "volume" option has it: the host would be asked to amplify
+			if ((attenuation < -32) || (attenuation > 0))
+				throw luabind::error("bad value for property attenuation (integer from -32 to 0 expected, got " + luabind::shown_value(L, 3) + ")");
+			s.set_attenuation(attenuation);
+		});
 
 	luabind::usertype<render_target>(L, "target")
 		.transient()

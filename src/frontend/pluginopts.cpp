@@ -221,27 +221,20 @@ std::unique_ptr<core_options> plugin_options::create_core_options() const
 void plugin_options::parse_ini_file(util::core_file &inifile)
 {
 	const std::unique_ptr<core_options> options = create_core_options();
-	// a line passed over with a warning leaves the other lines' switches
-	std::exception_ptr warned;
+	// a line refused (a switch is 0 or 1) leaves the other lines' switches
+	std::exception_ptr refused;
 	try
 	{
 		options->parse_ini_file(inifile, PLUGIN_INI_PRIORITY, true, true);
 	}
-	catch (const options_warning_exception &)
+	catch (const options_exception &)
 	{
-		warned = std::current_exception();
+		refused = std::current_exception();
 	}
 	for (plugin_entry &entry : m_plugins)
-	{
-		const std::string_view value = options->value(entry.name.c_str());
-		if ((value == "0") || (value == "1"))
-			entry.start = value == "1";
-		else
-			osd_printf_warning("Warning: plugin.ini line \"%s %s\" is not a switch (0 or 1); %s stays %s\n",
-					entry.name, value, entry.name, entry.start ? "on" : "off");
-	}
-	if (warned)
-		std::rethrow_exception(warned);
+		entry.start = std::string_view(options->value(entry.name.c_str())) == "1";
+	if (refused)
+		std::rethrow_exception(refused);
 }
 
 std::string plugin_options::output_ini() const

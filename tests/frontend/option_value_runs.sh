@@ -77,7 +77,7 @@ run -video none -sound sdl "${short[@]}" -samplerate 1000
 
 # an INI line is refused by name and the run goes on with the default
 printf 'brightness\nrewind_capacity 0\nintscalex 17\ncoin_impulse 99999999999999999999\nvolume 1\n' > vexo.ini
-printf 'font_rows 41\ninfos_text_size\n' > ui.ini
+printf 'font_rows 41\ninfos_text_size\nuse_background 2\n' > ui.ini
 run -video none -sound none "${short[@]}"
 [ "$status" -eq 0 ] || fail "the run with bad INI lines ended with $status"
 for text in "vexo.ini:" 'Error: option brightness expects a number, not ""' \
@@ -86,10 +86,22 @@ for text in "vexo.ini:" 'Error: option brightness expects a number, not ""' \
     'Error: option coin_impulse expects an integer, not "99999999999999999999"' \
     'Error: option volume expects a value from -32 to 0, not "1"' "ui.ini:" \
     'Error: option font_rows expects a value from 25 to 40, not "41"' \
-    'Error: option infos_text_size expects a number, not ""'; do
+    'Error: option infos_text_size expects a number, not ""' \
+    'Error: option use_background expects 0 or 1, not "2"'; do
   grep -qF -- "$text" err.txt || fail "INI: '$text' missing ($(head -c 600 err.txt))"
 done
 rm vexo.ini ui.ini
+
+# a boolean is 0 or 1: each of these turned one on (debug 2 started the
+# debugger) or left it off in silence; a file says its first five problems
+printf 'debug 2\nconsole +1\nwindow yes\ncheat 0x1\nautosave 1e400\n' > vexo.ini
+run -video none -sound none "${short[@]}"
+[ "$status" -eq 0 ] || fail "the run with bad INI booleans ended with $status"
+for text in 'debug expects 0 or 1, not "2"' 'console expects 0 or 1, not "+1"' 'window expects 0 or 1, not "yes"' \
+    'cheat expects 0 or 1, not "0x1"' 'autosave expects 0 or 1, not "1e400"'; do
+  grep -qF -- "Error: option $text" err.txt || fail "INI: '$text' missing ($(head -c 600 err.txt))"
+done
+rm vexo.ini
 
 # the host's own start-up: each failure names the option it came from and
 # ends with a status the README lists

@@ -173,15 +173,21 @@ TEST(PluginIni, values_that_are_no_switch_are_warned_of)
 	const std::string ini = folder.write("plugin.ini", "a yes\nb 9999\nc 1 # on\n");
 	util::core_file::ptr file;
 	ASSERT_EQ(osd_file::error::NONE, util::core_file::open(ini, OPEN_FLAG_READ, file));
-	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
-	plugins.parse_ini_file(*file);
+	std::string refused;
+	try
+	{
+		plugins.parse_ini_file(*file);
+	}
+	catch (const options_exception &ex)
+	{
+		refused = ex.what();
+	}
 	EXPECT_TRUE(plugins.find("a")->start);
 	EXPECT_FALSE(plugins.find("b")->start);
 	EXPECT_TRUE(plugins.find("c")->start);
-	const std::string warnings = capture.text(OSD_OUTPUT_CHANNEL_WARNING);
-	EXPECT_NE(std::string::npos, warnings.find("Warning: plugin.ini line \"a yes\" is not a switch (0 or 1); a stays on\n")) << warnings;
-	EXPECT_NE(std::string::npos, warnings.find("Warning: plugin.ini line \"b 9999\" is not a switch (0 or 1); b stays off\n")) << warnings;
-	EXPECT_EQ(std::string::npos, warnings.find("\"c ")) << warnings;
+	EXPECT_NE(std::string::npos, refused.find("Error: option a expects 0 or 1, not \"yes\"")) << refused;
+	EXPECT_NE(std::string::npos, refused.find("Error: option b expects 0 or 1, not \"9999\"")) << refused;
+	EXPECT_EQ(std::string::npos, refused.find("option c ")) << refused;
 }
 
 TEST(PluginDescriptions, nested_folders_are_found_and_a_link_loop_ends)

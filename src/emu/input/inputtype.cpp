@@ -7,11 +7,14 @@
 
 #include "osdepend.h"
 #include "invariant.h"
+#include "numtext.h"
 #include "strformat.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -306,13 +309,20 @@ ioport_type input_type_table::token_to_input_type(const char *string, int &playe
 	if (!string)
 		return IPT_UNKNOWN;
 
-	// the numbers as written; the lookups check them
-	int type;
-	int number;
-	if (std::sscanf(string, "TYPE_OTHER(%d,%d)", &type, &number) == 2)
+	// the numbers as written, each whole and within an int; the lookups check
+	// them, and "TYPE_OTHER(5,0)junk" names no type at all
+	constexpr std::string_view OTHER = "TYPE_OTHER(";
+	std::string_view const text(string);
+	if (text.starts_with(OTHER))
 	{
-		player = number;
-		return ioport_type(type);
+		std::string_view const inner = text.substr(OTHER.size(), text.size() - OTHER.size() - (text.ends_with(')') ? 1 : 0));
+		std::string_view::size_type const comma = inner.find(',');
+		std::optional<int> const type = (text.ends_with(')') && (comma != std::string_view::npos)) ? util::whole_number<int>(inner.substr(0, comma)) : std::nullopt;
+		std::optional<int> const number = type ? util::whole_number<int>(inner.substr(comma + 1)) : std::nullopt;
+		if (!number)
+			return IPT_UNKNOWN;
+		player = *number;
+		return ioport_type(*type);
 	}
 	for (const input_type_entry &row : m_typelist)
 	{

@@ -203,9 +203,16 @@ void ioport_manager::load_config(config_type cfg_type, const util::xml::data_nod
 
 		if (cfg_type == config_type::SYSTEM)
 		{
+			// a number read in part would set what the file does not say ("1.5" as 1)
+			bool unread = false;
 			for (const char *attribute : { "mask", "defvalue", "value", "keydelta", "centerdelta", "sensitivity" })
 				if (std::string const problem = portnode->attribute_int_problem(attribute); !problem.empty())
-					problems.warn(portnode, util::string_format("port %s: %s", port_name(portnode), utf8_escaped(problem)));
+				{
+					problems.warn(portnode, util::string_format("port %s: %s; the port is passed over", port_name(portnode), utf8_escaped(problem)));
+					unread = true;
+				}
+			if (unread)
+				continue;
 			if (!load_game_config(portnode, type, player, newseq.data()))
 				problems.warn(portnode, util::string_format("no field of this system matches port %s with its mask and default value; it is passed over", port_name(portnode)));
 		}

@@ -135,6 +135,59 @@ std::string readable_type_name(const std::type_info &type)
 	return ((status == 0) && demangled) ? std::string(demangled.get()) : std::string(name);
 }
 
+// Says the exception being handled and gives the run's exit code for it.
+int report_current_exception()
+{
+	try
+	{
+		throw;
+	}
+	catch (emu_fatalerror &fatal)
+	{
+		osd_printf_error("Fatal error: %s\n", fatal.what());
+		return fatal.exit_code() ? fatal.exit_code() : EXIT_CODE_FATAL;
+	}
+	catch (emu_exception &)
+	{
+		osd_printf_error("Caught unhandled emulator exception\n");
+	}
+	catch (binding_type_exception &btex)
+	{
+		osd_printf_error("Error performing a late bind of type %s to %s\n",
+				readable_type_name(btex.actual_type()), readable_type_name(btex.target_type()));
+	}
+	catch (tag_add_exception &aex)
+	{
+		osd_printf_error("Tag '%s' already exists in tagged map\n", aex.tag());
+	}
+	catch (std::exception &ex)
+	{
+		osd_printf_error("Caught unhandled %s exception: %s\n", readable_type_name(typeid(ex)), ex.what());
+	}
+	catch (...)
+	{
+		osd_printf_error("Caught unhandled exception\n");
+	}
+	return EXIT_CODE_FATAL;
+}
+
+// One step of the exit: its failure is said and kept as the exit code, and
+// the steps after it still write their files.
+template <typename Step>
+void exit_step(int &error, Step &&step)
+{
+	try
+	{
+		step();
+	}
+	catch (...)
+	{
+		int const code = report_current_exception();
+		if (!error)
+			error = code;
+	}
+}
+
 } // anonymous namespace
 
 
@@ -462,40 +515,17 @@ int running_machine::run(bool quiet)
 			http->clear();
 		m_current_phase = machine_phase::EXIT;
 		m_sound->ui_mute(true);
-		if (options().nvram_save())
-			nvram_save();
-		m_configuration->save_settings();
-	}
-	catch (emu_fatalerror &fatal)
-	{
-		osd_printf_error("Fatal error: %s\n", fatal.what());
-		error = fatal.exit_code() ? fatal.exit_code() : EXIT_CODE_FATAL;
-	}
-	catch (emu_exception &)
-	{
-		osd_printf_error("Caught unhandled emulator exception\n");
-		error = EXIT_CODE_FATAL;
-	}
-	catch (binding_type_exception &btex)
-	{
-		osd_printf_error("Error performing a late bind of type %s to %s\n",
-				readable_type_name(btex.actual_type()), readable_type_name(btex.target_type()));
-		error = EXIT_CODE_FATAL;
-	}
-	catch (tag_add_exception &aex)
-	{
-		osd_printf_error("Tag '%s' already exists in tagged map\n", aex.tag());
-		error = EXIT_CODE_FATAL;
-	}
-	catch (std::exception &ex)
-	{
-		osd_printf_error("Caught unhandled %s exception: %s\n", readable_type_name(typeid(ex)), ex.what());
-		error = EXIT_CODE_FATAL;
 	}
 	catch (...)
 	{
-		osd_printf_error("Caught unhandled exception\n");
-		error = EXIT_CODE_FATAL;
+		error = report_current_exception();
+	}
+
+	// after a failure of the run itself its state is not worth keeping
+	if (!error)
+	{
+		exit_step(error, [this] { nvram_save(); });
+		exit_step(error, [this] { m_configuration->save_settings(); });
 	}
 
 	// Also after an exception: a handler left registered would point at this
@@ -503,7 +533,9 @@ int running_machine::run(bool quiet)
 	if (http)
 		http->clear();
 	m_current_phase = machine_phase::EXIT;
-	call_notifiers(MACHINE_NOTIFY_EXIT);
+	// every notifier closes files of its own (recordings, the debugger's comments)
+	for (const std::unique_ptr<notifier_callback_item> &item : m_notifier_list[MACHINE_NOTIFY_EXIT])
+		exit_step(error, [&item] { item->m_func(); });
 	util::archive_file::cache_clear();
 	m_logfile.reset();
 	return error;

@@ -16,8 +16,10 @@
 #include "standin.h"
 
 #include "invariant.h"
+#include "numtext.h"
 #include "palette.h"
 #include "strformat.h"
+#include "unicode.h"
 #include "xmlfile.h"
 
 #include <algorithm>
@@ -1943,13 +1945,36 @@ void render_manager::config_load(config_type cfg_type, const util::xml::data_nod
 			continue;
 		render_container &container = *m_screen_containers[index];
 		render_container::user_settings settings = container.get_user_settings();
-		settings.m_brightness = screennode->get_attribute_float("brightness", settings.m_brightness);
-		settings.m_contrast = screennode->get_attribute_float("contrast", settings.m_contrast);
-		settings.m_gamma = screennode->get_attribute_float("gamma", settings.m_gamma);
-		settings.m_xoffset = screennode->get_attribute_float("hoffset", settings.m_xoffset);
-		settings.m_xscale = screennode->get_attribute_float("hstretch", settings.m_xscale);
-		settings.m_yoffset = screennode->get_attribute_float("voffset", settings.m_yoffset);
-		settings.m_yscale = screennode->get_attribute_float("vstretch", settings.m_yscale);
+		// Each within its option's or its slider's range: one outside would be
+		// drawn (a black or a blank screen) and saved back as it stands.
+		auto const read = [this, screennode, index] (const char *name, float &setting, const char *option, const char *minimum, const char *maximum)
+		{
+			const char *const text = screennode->get_attribute_string(name, nullptr);
+			if (!text)
+				return;
+			if (option)
+			{
+				auto const entry = machine().options().get_entry(option);
+				if (entry && entry->minimum() && *entry->minimum())
+				{
+					minimum = entry->minimum();
+					maximum = entry->maximum();
+				}
+			}
+			std::string const refusal = util::number_refusal<float>(text, minimum, maximum);
+			if (refusal.empty())
+				setting = *util::whole_number<float>(text);
+			else
+				osd_printf_warning("Configuration file %s: line %d: screen %d %s %s; it is passed over\n",
+						machine().configuration().file_being_read(), screennode->get_line(), index, name, utf8_escaped(refusal));
+		};
+		read("brightness", settings.m_brightness, OPTION_BRIGHTNESS, "0.1", "2.0");
+		read("contrast", settings.m_contrast, OPTION_CONTRAST, "0.1", "2.0");
+		read("gamma", settings.m_gamma, OPTION_GAMMA, "0.1", "3.0");
+		read("hoffset", settings.m_xoffset, nullptr, "-0.5", "0.5");
+		read("hstretch", settings.m_xscale, nullptr, "0.5", "1.5");
+		read("voffset", settings.m_yoffset, nullptr, "-0.5", "0.5");
+		read("vstretch", settings.m_yscale, nullptr, "0.5", "1.5");
 		container.set_user_settings(settings);
 	}
 }

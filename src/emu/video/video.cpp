@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -280,18 +281,24 @@ void video_manager::begin_recording(const char *name, movie_recording::format fo
 		u32 index = 0;
 		for (screen_device &screen : device_type_iterator<screen_device>(machine().root_device()))
 		{
-			create_snapshot_bitmap(&screen);
 			std::string filename;
 			if (name)
 				filename = index ? util::string_format("%s%d", name, index) : std::string(name);
-			begin_recording_screen(filename, index, &screen, format);
+			std::string const problem = create_snapshot_bitmap(&screen);
+			if (problem.empty())
+				begin_recording_screen(filename, index, &screen, format);
+			else
+				osd_printf_error("Could not record a movie of screen %s: %s\n", screen.tag(), problem);
 			++index;
 		}
 	}
 	else
 	{
-		create_snapshot_bitmap(nullptr);
-		begin_recording_screen(name ? name : "", 0, first, format);
+		std::string const problem = create_snapshot_bitmap(nullptr);
+		if (problem.empty())
+			begin_recording_screen(name ? name : "", 0, first, format);
+		else
+			osd_printf_error("Could not record a movie: %s\n", problem);
 	}
 }
 
@@ -801,12 +808,31 @@ void video_manager::compute_snapshot_size(s32 &width, s32 &height)
 		m_snap_target->compute_minimum_size(width, height);
 }
 
-void video_manager::create_snapshot_bitmap(screen_device *screen)
+std::string video_manager::snapshot_size_problem(s32 width, s32 height)
+{
+	if ((width <= 0) || (height <= 0) || (width > MAX_SNAPSHOT_SIDE) || (height > MAX_SNAPSHOT_SIDE))
+		return util::string_format("the view asks for a picture of %d x %d pixels, and a snapshot is at most %d x %d", width, height, MAX_SNAPSHOT_SIDE, MAX_SNAPSHOT_SIDE);
+	return std::string();
+}
+
+std::string video_manager::create_snapshot_bitmap(screen_device *screen)
 {
 	select_snapshot_view(screen);
 	s32 width, height;
 	compute_snapshot_size(width, height);
-	draw_snapshot_bitmap(width, height);
+	std::string problem = snapshot_size_problem(width, height);
+	if (!problem.empty())
+		return problem;
+	try
+	{
+		draw_snapshot_bitmap(width, height);
+	}
+	catch (const std::bad_alloc &)
+	{
+		m_snap_bitmap.reset();
+		return util::string_format("no memory for a picture of %d x %d pixels", width, height);
+	}
+	return std::string();
 }
 
 void video_manager::select_snapshot_view(screen_device *screen)
@@ -870,7 +896,9 @@ std::string video_manager::write_snapshot(screen_device *screen, emu_file &file)
 {
 	if (!m_snap_target)
 		return "no snapshot target";
-	create_snapshot_bitmap(screen);
+	std::string const problem = create_snapshot_bitmap(screen);
+	if (!problem.empty())
+		return problem;
 
 	png_info pnginfo;
 	std::string const software = picture_software_text();
@@ -997,9 +1025,10 @@ void video_manager::pixels(u32 *buffer, std::size_t count)
 		return;
 	s32 width, height;
 	compute_snapshot_size(width, height);
-	if (count < std::size_t(width) * std::size_t(height))
+	if (!snapshot_size_problem(width, height).empty() || (count < std::size_t(width) * std::size_t(height)))
 		return;
-	create_snapshot_bitmap(nullptr);
+	if (!create_snapshot_bitmap(nullptr).empty())
+		return;
 	for (s32 y = 0; y < m_snap_bitmap.height(); ++y)
 	{
 		const u32 *const row = &m_snap_bitmap.pix(y);

@@ -91,6 +91,9 @@ public:
 	// when the name would leave the folder.
 	std::string fixed_snapshot_name(const char *extension) const;
 	void compute_snapshot_size(s32 &width, s32 &height);
+	// Why a snapshot of this size cannot be taken (a side beyond what
+	// "snapsize" allows, or none at all); empty when it can.
+	static std::string snapshot_size_problem(s32 width, s32 height);
 	// the whole snapshot target into count words, row after row; nothing when they are too few
 	void pixels(u32 *buffer, std::size_t count);
 	render_target &snapshot_target() const { return *m_snap_target; }
@@ -126,7 +129,8 @@ private:
 	osd_ticks_t throttle_until_ticks(osd_ticks_t target_ticks);
 	void update_frameskip();
 	void recompute_speed(const attotime &emutime);
-	void create_snapshot_bitmap(screen_device *screen);
+	// what kept the picture from being drawn, or empty
+	std::string create_snapshot_bitmap(screen_device *screen);
 	std::string snapshot_template(const char *extension) const;
 	void select_snapshot_view(screen_device *screen);
 	void draw_snapshot_bitmap(s32 width, s32 height);

@@ -1,5 +1,6 @@
 #include "luabind.h"
 
+#include <cstdio>
 #include <string>
 
 namespace luabind {
@@ -153,6 +154,52 @@ const char *type_name_at(lua_State *L, int idx)
 void argument_error(lua_State *L, int idx, const char *expected)
 {
 	throw error("bad argument #" + std::to_string(idx) + " (" + expected + " expected, got " + type_name_at(L, idx) + ")");
+}
+
+value_error::value_error(int idx, std::string expected, std::string given)
+	: error("bad argument #" + std::to_string(idx) + " (" + expected + " expected, got " + given + ")")
+	, m_expected(std::move(expected))
+	, m_given(std::move(given))
+{
+}
+
+std::string shown_value(lua_State *L, int idx)
+{
+	char buffer[64];
+	switch (lua_type(L, idx))
+	{
+	case LUA_TNUMBER:
+		if (lua_isinteger(L, idx))
+			std::snprintf(buffer, sizeof(buffer), "%lld", static_cast<long long>(lua_tointeger(L, idx)));
+		else
+			std::snprintf(buffer, sizeof(buffer), LUA_NUMBER_FMT, static_cast<double>(lua_tonumber(L, idx)));
+		return buffer;
+	case LUA_TSTRING:
+		{
+			std::size_t length = 0;
+			const char *const text = lua_tolstring(L, idx, &length);
+			return '"' + std::string(text, length) + '"';
+		}
+	default:
+		return type_name_at(L, idx);
+	}
+}
+
+void integer_error(lua_State *L, int idx, long long minimum, unsigned long long maximum)
+{
+	throw value_error(idx, "integer from " + std::to_string(minimum) + " to " + std::to_string(maximum), shown_value(L, idx));
+}
+
+void number_error(lua_State *L, int idx)
+{
+	throw value_error(idx, "number", shown_value(L, idx));
+}
+
+void float_range_error(lua_State *L, int idx)
+{
+	char buffer[64];
+	std::snprintf(buffer, sizeof(buffer), "number from %g to %g", -double(std::numeric_limits<float>::max()), double(std::numeric_limits<float>::max()));
+	throw value_error(idx, buffer, shown_value(L, idx));
 }
 
 std::string_view text_at(lua_State *L, int idx)

@@ -15,10 +15,12 @@
 #include <lua.hpp>
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <new>
 #include <string>
 #include <string_view>
@@ -133,6 +135,74 @@ inline int raise(lua_State *L, const char *text)
 const char *type_name_at(lua_State *L, int idx);
 [[noreturn]] void argument_error(lua_State *L, int idx, const char *expected);
 
+// A value a number parameter cannot take; a property's setter names the
+// property in its place.
+class value_error : public error
+{
+public:
+	value_error(int idx, std::string expected, std::string given);
+	const std::string &expected() const { return m_expected; }
+	const std::string &given() const { return m_given; }
+
+private:
+	std::string m_expected;
+	std::string m_given;
+};
+
+// The value at idx as a script wrote it: a number in Lua's own form, a
+// string quoted, anything else by its type.
+std::string shown_value(lua_State *L, int idx);
+
+// An integer that T holds: a fraction, NaN, infinity or a number beyond T
+// would otherwise be cut, wrap or reach an undefined conversion, and text
+// would be read as Lua reads it ("0x10" as 16), where every other reader of
+// a user's numbers refuses it. An unsigned T also takes the negative spelling
+// of its upper half (-1 for all ones), as Lua has no unsigned integers.
+[[noreturn]] void integer_error(lua_State *L, int idx, long long minimum, unsigned long long maximum);
+template <typename T> T integer_at(lua_State *L, int idx)
+{
+	int is_number = 0;
+	const lua_Integer value = (lua_type(L, idx) == LUA_TNUMBER) ? lua_tointegerx(L, idx, &is_number) : 0;
+	using limits = std::numeric_limits<T>;
+	if constexpr (std::is_signed_v<T>)
+	{
+		if (is_number && (value >= lua_Integer(limits::min())) && (value <= lua_Integer(limits::max())))
+			return T(value);
+		integer_error(L, idx, limits::min(), limits::max());
+	}
+	else if constexpr (sizeof(T) >= sizeof(lua_Integer))
+	{
+		if (is_number)
+			return T(value);
+		integer_error(L, idx, std::numeric_limits<lua_Integer>::min(), limits::max());
+	}
+	else
+	{
+		using signed_t = std::make_signed_t<T>;
+		if (is_number && (value >= lua_Integer(std::numeric_limits<signed_t>::min())) && (value <= lua_Integer(limits::max())))
+			return T(value);
+		integer_error(L, idx, std::numeric_limits<signed_t>::min(), limits::max());
+	}
+}
+
+// A number, not text, as above; a float takes none beyond its range, which
+// has no conversion.
+[[noreturn]] void number_error(lua_State *L, int idx);
+[[noreturn]] void float_range_error(lua_State *L, int idx);
+template <typename T> T number_at(lua_State *L, int idx)
+{
+	if (lua_type(L, idx) != LUA_TNUMBER)
+		number_error(L, idx);
+	const lua_Number value = lua_tonumber(L, idx);
+	if constexpr (sizeof(T) < sizeof(lua_Number))
+	{
+		const lua_Number largest = lua_Number(std::numeric_limits<T>::max());
+		if (std::isfinite(value) && ((value > largest) || (value < -largest)))
+			float_range_error(L, idx);
+	}
+	return T(value);
+}
+
 // Conversions between the stack and C++ values. `get` takes the value
 // without a type check wherever Lua has a conversion; `matches` is the strict
 // test that picks an overload.
@@ -140,19 +210,14 @@ template <typename T, typename = void> struct stack;
 
 template <typename T> struct stack<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> > >
 {
-	static T get(lua_State *L, int idx)
-	{
-		int is_number = 0;
-		const lua_Integer value = lua_tointegerx(L, idx, &is_number);
-		return is_number ? T(value) : T(lua_Integer(lua_tonumber(L, idx)));
-	}
+	static T get(lua_State *L, int idx) { return integer_at<T>(L, idx); }
 	static bool matches(lua_State *L, int idx) { return lua_isinteger(L, idx); }
 	static void push(lua_State *L, T value) { lua_pushinteger(L, lua_Integer(value)); }
 };
 
 template <typename T> struct stack<T, std::enable_if_t<std::is_floating_point_v<T> > >
 {
-	static T get(lua_State *L, int idx) { return T(lua_tonumber(L, idx)); }
+	static T get(lua_State *L, int idx) { return number_at<T>(L, idx); }
 	static bool matches(lua_State *L, int idx) { return lua_type(L, idx) == LUA_TNUMBER; }
 	static void push(lua_State *L, T value) { lua_pushnumber(L, lua_Number(value)); }
 };
@@ -475,6 +540,8 @@ struct accessor
 	int (*run)(lua_State *L, accessor &self, void *object);
 	// the registry key of the type whose objects it reads or writes
 	const void *type;
+	// the property's name, for the errors of its value
+	const char *name;
 };
 
 template <typename F> struct accessor_of : accessor
@@ -487,15 +554,24 @@ template <typename F> struct accessor_of : accessor
 template <typename F> int run_accessor(lua_State *L, accessor &self, void *object)
 {
 	F &f = static_cast<accessor_of<F> &>(self).function;
-	return guarded(L, [L, &f, object] { return detail::call_on(L, 3, f, object); });
+	return guarded(L, [L, &f, object, &self] {
+		try
+		{
+			return detail::call_on(L, 3, f, object);
+		}
+		catch (const value_error &e)
+		{
+			throw error(std::string("bad value for property ") + self.name + " (" + e.expected() + " expected, got " + e.given() + ")");
+		}
+	});
 }
 
-template <typename F> void push_accessor(lua_State *L, F f)
+template <typename F> void push_accessor(lua_State *L, F f, const char *name)
 {
 	static_assert(std::is_trivially_destructible_v<F>, "bound callables are kept in untyped Lua memory");
 	using object_type = std::remove_reference_t<std::tuple_element_t<0, typename signature<F>::args> >;
 	auto *const made = static_cast<accessor_of<F> *>(lua_newuserdata(L, sizeof(accessor_of<F>)));
-	new (made) accessor_of<F>{ { &run_accessor<F>, key_of<object_type>() }, f };
+	new (made) accessor_of<F>{ { &run_accessor<F>, key_of<object_type>(), name }, f };
 }
 
 template <typename C, typename M> struct data_reader
@@ -570,7 +646,7 @@ public:
 	// a value read through getter(object); writes are refused
 	template <typename G> usertype &property(const char *name, G getter)
 	{
-		detail::push_accessor(m_lua, getter);
+		detail::push_accessor(m_lua, getter, name);
 		add_getter(name);
 		refuse_writes(name, READONLY_PROPERTY);
 		return *this;
@@ -579,9 +655,9 @@ public:
 	// a value read through getter(object) and written through setter(object, value)
 	template <typename G, typename S> usertype &property(const char *name, G getter, S setter)
 	{
-		detail::push_accessor(m_lua, getter);
+		detail::push_accessor(m_lua, getter, name);
 		add_getter(name);
-		detail::push_accessor(m_lua, setter);
+		detail::push_accessor(m_lua, setter, name);
 		add_setter(name);
 		return *this;
 	}
@@ -589,7 +665,7 @@ public:
 	// a value read through getter(object) that scripts see as a constant member
 	template <typename G> usertype &readonly_value(const char *name, G getter)
 	{
-		detail::push_accessor(m_lua, getter);
+		detail::push_accessor(m_lua, getter, name);
 		add_getter(name);
 		refuse_writes(name, READONLY_VARIABLE);
 		return *this;
@@ -605,7 +681,7 @@ public:
 	// a data member scripts read and never write
 	template <typename C, typename M> usertype &readonly(const char *name, M C::*member)
 	{
-		detail::push_accessor(m_lua, detail::data_reader<C, M>{ member });
+		detail::push_accessor(m_lua, detail::data_reader<C, M>{ member }, name);
 		add_getter(name);
 		refuse_writes(name, READONLY_VARIABLE);
 		return *this;

@@ -2,6 +2,7 @@
 #include "options.h"
 
 #include "corestr.h"
+#include "numtext.h"
 
 #include <algorithm>
 #include <cctype>
@@ -47,8 +48,7 @@ T read_number(const char *text)
 template <typename T>
 bool is_number(const std::string &text)
 {
-	std::string_view rest;
-	return parse_number<T>(text, &rest) && is_blank(rest);
+	return util::whole_number<T>(text).has_value();
 }
 
 // A number given for an entry with a range lies inside it, bounds included;
@@ -176,6 +176,9 @@ void core_options::simple_entry::internal_set_value(std::string &&newvalue)
 		m_data = std::move(newvalue);
 		return;
 	}
+	// "2", "-1", "+1" or "yes" would each be read as a setting the text does not say
+	if ((type() == option_type::BOOLEAN) && !util::whole_boolean(newvalue))
+		throw options_error_exception("Error: option %s expects 0 or 1, not \"%s\"\n", name(), newvalue);
 	if ((type() == option_type::INTEGER) && !is_number<int>(newvalue))
 		throw options_error_exception("Error: option %s expects an integer, not \"%s\"\n", name(), newvalue);
 	if ((type() == option_type::FLOAT) && !is_number<float>(newvalue))

@@ -8,6 +8,7 @@
 #include "test_tempdir.h"
 
 #include "corefile.h"
+#include "strformat.h"
 #include "xmlfile.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,9 @@ TEST(IoportConfig, SystemFileElementsApplyOrAreSkipped)
 		{ "<port tag=\":dev1:AN\" type=\"P1_PADDLE\" mask=\"255\" defvalue=\"128\" sensitivity=\"-40\"/>", true, 1, false },
 		{ "<port type=\"TYPE_OTHER(99999,99)\" mask=\"2\" defvalue=\"0\" toggle=\"no\"/>", true, 100, false },
 		{ "<port type=\"NO_SUCH_TYPE\" mask=\"2\" defvalue=\"0\" toggle=\"no\"/>", true, 100, false },
+		// a number warned of is not applied as what it was read as
+		{ "<port type=\"P1_BUTTON2\" mask=\"2\" defvalue=\"0\" value=\"1.5\" toggle=\"no\"/>", true, 100, false },
+		{ "<port tag=\":dev1:AN\" type=\"P1_PADDLE\" mask=\"255\" defvalue=\"128\" sensitivity=\"5x\"/>", true, 100, false },
 		{ "<port mask=\"2\" defvalue=\"0\" toggle=\"no\"/>", true, 100, false },
 	};
 	for (const load_case &c : s_cases)
@@ -168,8 +172,7 @@ TEST(IoportConfig, SystemFileElementsPassedOverAreSaid)
 			"<port tag=\":dev1:NOSUCH\" type=\"P1_BUTTON2\" mask=\"2\" defvalue=\"0\"/>\n"
 			"<port tag=\":dev1:IN0\" type=\"P1_BUTTON2\" mask=\"2\" defvalue=\"0\" toggle=\"no\"/>\n");
 	EXPECT_FALSE(rig.field(":dev1:IN0", 0x02).live().toggle);
-	EXPECT_EQ("Input: line 2: port P1_BUTTON2 :dev1:IN0: mask=\"abc\" is not a number\n"
-			"Input: line 2: no field of this system matches port P1_BUTTON2 :dev1:IN0 with its mask and default value; it is passed over\n"
+	EXPECT_EQ("Input: line 2: port P1_BUTTON2 :dev1:IN0: mask=\"abc\" is not a number; the port is passed over\n"
 			"Input: line 3: no field of this system matches port P1_BUTTON2 :dev1:NOSUCH with its mask and default value; it is passed over\n",
 			capture.text(OSD_OUTPUT_CHANNEL_WARNING));
 }
@@ -318,10 +321,14 @@ TEST(IoportConfig, DefaultsFileTypesThatNameNoRowChangeNothing)
 			seqs.push_back(entry.seq());
 		return seqs;
 	}();
+	// a known type's number read in part, or wrapped past 32 bits, names no type
 	auto const defaults = parse(
-			"<input>"
-			"<port type=\"TYPE_OTHER(99999,99)\"><newseq type=\"standard\">KEYCODE_E</newseq></port>"
+			std::string("<input>")
+			+ "<port type=\"TYPE_OTHER(99999,99)\"><newseq type=\"standard\">KEYCODE_E</newseq></port>"
 			"<port type=\"TYPE_OTHER(-1,-1)\"><newseq type=\"standard\">KEYCODE_E</newseq></port>"
+			+ util::string_format("<port type=\"TYPE_OTHER(%d,0)junk\"><newseq type=\"standard\">KEYCODE_E</newseq></port>", int(IPT_BUTTON1))
+			+ util::string_format("<port type=\"TYPE_OTHER(%d,0.5)\"><newseq type=\"standard\">KEYCODE_E</newseq></port>", int(IPT_BUTTON1))
+			+ util::string_format("<port type=\"TYPE_OTHER(%lld,0)\"><newseq type=\"standard\">KEYCODE_E</newseq></port>", 4294967296LL + IPT_BUTTON1) +
 			"<port type=\"NO_SUCH_TYPE\"><newseq type=\"standard\">KEYCODE_E</newseq></port>"
 			"<port><newseq type=\"standard\">KEYCODE_E</newseq></port>"
 			"</input>");

@@ -27,6 +27,7 @@ struct gauge
 	std::string by_number(double n) const { return "number " + std::to_string(int(n * 10)); }
 	std::string by_text(const std::string &text) const { return "text " + text; }
 	int pair(int a, int b) const { return a + b; }
+	std::string narrow(unsigned char byte, unsigned long long wide, float f) const { return std::to_string(byte) + " " + std::to_string(wide) + " " + std::to_string(f); }
 	void fail_standard() { throw std::runtime_error("broken gauge"); }
 	void fail_text() { throw "plain text"; }
 	void fail_other() { throw 7; }
@@ -55,6 +56,7 @@ protected:
 			.method("fail_text", &gauge::fail_text)
 			.method("fail_other", &gauge::fail_other)
 			.method("take", &gauge::take)
+			.method("narrow", &gauge::narrow)
 			.method("copy", &gauge::copy);
 		lua_pop(L, 1);
 		luabind::usertype<dial>(L, "dial");
@@ -127,6 +129,41 @@ TEST_F(LuabindState, members_overloads_and_their_errors)
 	};
 	for (const auto &c : s_cases)
 		EXPECT_EQ(c.expected, run(c.chunk)) << c.chunk;
+}
+
+// A number reaches C++ only as what its parameter holds: a fraction, NaN,
+// infinity, a number past the type and text Lua reads as no number are
+// refused by name, where they were cut, wrapped or converted undefined.
+TEST_F(LuabindState, numbers_reach_a_parameter_only_whole_and_in_range)
+{
+	const std::string ints = "integer from -2147483648 to 2147483647 expected, got ";
+	static const struct { const char *chunk; std::string expected; } s_cases[] =
+	{
+		{ "g.level = 4294967299", "error: bad value for property level (" + ints + "4294967299)" },
+		{ "g.level = -2147483649", "error: bad value for property level (" + ints + "-2147483649)" },
+		{ "g.level = 1.5", "error: bad value for property level (" + ints + "1.5)" },
+		{ "g.level = 0/0", "error: bad value for property level (" + ints + "-nan)" },
+		{ "g.level = math.huge", "error: bad value for property level (" + ints + "inf)" },
+		{ "g.level = 1e300", "error: bad value for property level (" + ints + "1e+300)" },
+		{ "g.level = 'abc'", "error: bad value for property level (" + ints + "\"abc\")" },
+		{ "g.level = {}", "error: bad value for property level (" + ints + "table)" },
+		{ "g.level = 2^31 - 1 return g.level", "2147483647" },
+		{ "g.level = 6.0 return g.level", "6" },
+		{ "g.level = '7'", "error: bad value for property level (" + ints + "\"7\")" },
+		{ "g.level = 7 return g.level", "7" },
+		{ "return g:describe(2, 1 << 40)", "error: bad argument #3 (" + ints + "1099511627776)" },
+		{ "return g:narrow(255, -1, 1.5)", "255 18446744073709551615 1.500000" },
+		{ "return g:narrow(-128, 0, -1e38)", "128 0 -99999996802856924650656260769173209088.000000" },
+		{ "return g:narrow(256, 0, 0)", "error: bad argument #2 (integer from -128 to 255 expected, got 256)" },
+		{ "return g:narrow(-129, 0, 0)", "error: bad argument #2 (integer from -128 to 255 expected, got -129)" },
+		{ "return g:narrow(1, 0.5, 0)", "error: bad argument #3 (integer from -9223372036854775808 to 18446744073709551615 expected, got 0.5)" },
+		{ "return g:narrow(1, 0, 1e39)", "error: bad argument #4 (number from -3.40282e+38 to 3.40282e+38 expected, got 1e+39)" },
+		{ "return g:narrow(1, 0, 'x')", "error: bad argument #4 (number expected, got \"x\")" },
+		{ "return g:narrow(1, 0, math.huge)", "1 0 inf" },
+	};
+	for (const auto &c : s_cases)
+		EXPECT_EQ(c.expected, run(c.chunk)) << c.chunk;
+	EXPECT_EQ(7, m_gauge.level);
 }
 
 TEST_F(LuabindState, errors_in_bound_calls_leave_nothing_behind)

@@ -761,6 +761,37 @@ TEST(CoreOptionsRejection, NumbersThatDoNotParseAreRefused)
 	EXPECT_FLOAT_EQ(2.0f, options.float_value("speed"));
 }
 
+// A boolean is "0" or "1": any other text would be read as on or off by
+// how its leading characters happen to parse.
+TEST(CoreOptionsRejection, BooleansTakeZeroOrOne)
+{
+	struct boolean_case { const char *text; bool refused; };
+	const boolean_case cases[] =
+	{
+		{ "0", false }, { "1", false }, { " 1\t", false },
+		{ "2", true }, { "-1", true }, { "1.0", true }, { "1e400", true }, { "+1", true },
+		{ "yes", true }, { "true", true }, { "on", true }, { "0x1", true }, { "2147483648", true },
+		{ "nan", true }, { "01", true }, { "", true }, { " ", true },
+	};
+	for (const boolean_case &c : cases)
+	{
+		SCOPED_TRACE(std::string("'") + c.text + "'");
+		test_options options;
+		try
+		{
+			options.set_value("readconfig", c.text, 151);
+			EXPECT_FALSE(c.refused);
+			EXPECT_STREQ(c.text, options.value("readconfig"));
+		}
+		catch (const options_error_exception &ex)
+		{
+			EXPECT_TRUE(c.refused);
+			EXPECT_EQ(util::string_format("Error: option readconfig expects 0 or 1, not \"%s\"\n", c.text), ex.what());
+			EXPECT_STREQ("1", options.value("readconfig"));
+		}
+	}
+}
+
 // A row's range holds for every source of a value, bounds included, and is
 // read as the entry's own kind reads numbers.
 TEST(CoreOptionsRejection, ValuesOutsideTheRangeAreRefused)
