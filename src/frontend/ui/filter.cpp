@@ -1565,9 +1565,8 @@ typename Base::ptr read_filter(emu_file &file, const typename Base::data_type &d
 	if (!indent)
 		s_filter_line = 0;
 	std::string line;
-	if (!read_text_line(file, line))
+	if (!read_text_line(file, line, s_filter_line))
 		return nullptr;
-	++s_filter_line;
 
 	std::size_t const spaces = 2 * std::size_t(indent);
 	if ((line.size() < spaces) || (line.find_first_not_of(' ') < spaces))

@@ -110,14 +110,17 @@ void say_unsaid(const util::text_line_reader &reader, emu_file &file)
 		osd_printf_warning("%s: %u more problems in this file not shown\n", file.fullpath(), reader.unsaid());
 }
 
-bool read_text_line(emu_file &file, std::string &line)
+bool read_text_line(emu_file &file, std::string &line, unsigned &line_number)
 {
 	std::string const name = file.fullpath();
+	unsigned const before = line_number;
 	util::text_line_reader reader(file,
-			[&name] (unsigned, const std::string &what) { osd_printf_warning("%s: a line %s\n", name, what); },
+			[&name, before] (unsigned line, const std::string &what) { osd_printf_warning("%s: line %u %s\n", name, before + line, what); },
 			util::text_line_reader::DEFAULT_LIMIT, 1);
 	bool const read = reader.next(line);
 	file.seek(s64(reader.offset()), SEEK_SET);
+	// the lines passed over count too
+	line_number = before + reader.line_number();
 	return read;
 }
 

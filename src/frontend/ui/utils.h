@@ -85,7 +85,8 @@ void say_unsaid(const util::text_line_reader &reader, emu_file &file);
 
 // The next line of a text file without its line end, reading no further,
 // as the file's byte-order mark says; false at the end of the file.
-bool read_text_line(emu_file &file, std::string &line);
+// line_number counts the lines read, those passed over (said) among them.
+bool read_text_line(emu_file &file, std::string &line, unsigned &line_number);
 
 } // namespace ui
 

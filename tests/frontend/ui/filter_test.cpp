@@ -591,11 +591,24 @@ TEST_F(FilterFile, AnnouncedThreeWithTwoReadable)
 	ASSERT_NE(nullptr, custom);
 	// the failing line is consumed; the next read starts after it
 	std::string next;
-	ASSERT_TRUE(ui::read_text_line(file, next));
+	unsigned line = 4;
+	ASSERT_TRUE(ui::read_text_line(file, next, line));
 	EXPECT_EQ("Parents = 1", next);
+	EXPECT_EQ(5U, line);
 	file.close();
 	EXPECT_EQ("Custom Filter = 2\n  Working = 1\n  Year = 1996\n", lines_of(*custom));
 	EXPECT_EQ(path + ": line 4: the indentation names no filter of this level\n", capture.text(OSD_OUTPUT_CHANNEL_WARNING));
+}
+
+// a line passed over is said with its number and counts: a later fault names its own line
+TEST_F(FilterFile, ALinePassedOverKeepsTheLinesAfterItInPlace)
+{
+	std::string const path = folder.write("nul.ini", std::string("Custom Filter = 2\n  Work\0ing = 1\n  Year = 1996\n Bad = 1\n", 56));
+	emu_file file(OPEN_FLAG_READ);
+	ASSERT_EQ(osd_file::error::NONE, file.open(path));
+	static_cast<void>(machine_filter::create(file, data, 0));
+	EXPECT_EQ(path + ": line 2 holds a NUL byte and is ignored\n" + path + ": line 4: the indentation names no filter of this level\n",
+			capture.text(OSD_OUTPUT_CHANNEL_WARNING));
 }
 
 TEST_F(FilterFile, EmptyChoiceListWritesAnEmptyValue)

@@ -147,11 +147,13 @@ TEST(SelectionTextHelpers, LineReaderTakesWholeLines)
 	emu_file file(folder.path(), OPEN_FLAG_READ);
 	ASSERT_EQ(osd_file::error::NONE, file.open("lines.txt"));
 	std::vector<std::string> lines;
-	for (std::string line; ui::read_text_line(file, line); )
+	unsigned number = 0;
+	for (std::string line; ui::read_text_line(file, line, number); )
 		lines.push_back(line);
-	// the line holding a zero byte is passed over alone, and said
+	// the line holding a zero byte is passed over alone, and said, and counts
 	std::vector<std::string> const expected{ "first", long_line, '[' + long_line, "lone", "mid", "", "last" };
 	EXPECT_EQ(expected, lines);
+	EXPECT_EQ(8U, number);
 }
 
 } // anonymous namespace
