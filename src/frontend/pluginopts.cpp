@@ -163,9 +163,12 @@ bool plugin_options::load_plugin(const std::string &path)
 	// the shapes of text every other reader takes, and LF alone ending a comment
 	std::string text;
 	const auto said = [&path] (unsigned line, const std::string &what) { osd_printf_error("Bad plugin definition file %s: line %u %s\n", path, line, what); };
-	if (!util::text_as_lf_lines(bytes, said, PLUGIN_JSON_BYTES_MAX, text))
+	unsigned unsaid = 0;
+	if (!util::text_as_lf_lines(bytes, said, PLUGIN_JSON_BYTES_MAX, text, &unsaid))
 		return false;
 	bytes = std::string();
+	if (unsaid)
+		osd_printf_error("Bad plugin definition file %s: %u more problems in this file not shown\n", path, unsaid);
 
 	if (nested_too_deep(text))
 	{

@@ -305,9 +305,11 @@ bool text_line_reader::next(std::string &line)
 }
 
 
-bool text_as_lf_lines(std::string_view bytes, text_line_reader::problem_sink sink, std::size_t limit, std::string &text)
+bool text_as_lf_lines(std::string_view bytes, text_line_reader::problem_sink sink, std::size_t limit, std::string &text, unsigned *unsaid)
 {
 	text.clear();
+	if (unsaid)
+		*unsaid = 0;
 	if (bytes.empty())
 		return true;
 	core_file::ptr file;
@@ -318,6 +320,8 @@ bool text_as_lf_lines(std::string_view bytes, text_line_reader::problem_sink sin
 	std::string line;
 	while (reader.next(line))
 		text.append(line).push_back('\n');
+	if (unsaid)
+		*unsaid = reader.unsaid();
 	return !reader.read_error();
 }
 

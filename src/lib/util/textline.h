@@ -97,7 +97,8 @@ private:
 // ended by one LF, for parsers that know only LF (a comment to the end of the
 // line); a line passed over is said and kept empty, so that a place found in
 // the text is its place in the file. False after a read error, which is said.
-bool text_as_lf_lines(std::string_view bytes, text_line_reader::problem_sink sink, std::size_t limit, std::string &text);
+// The problems counted and not said go to unsaid when it is given.
+bool text_as_lf_lines(std::string_view bytes, text_line_reader::problem_sink sink, std::size_t limit, std::string &text, unsigned *unsaid = nullptr);
 
 // The line and the column, both counted from 1 and the column in characters,
 // of a byte offset into text of LF lines.
