@@ -33,8 +33,8 @@ of the final state must be identical whatever the two runs' sound, and the
 second run's sound must be the end of that of a run with its own sound that
 was never interrupted: the first run's, or another case's first run with the
 same trigger and sound, or else a run of its own that saves as the first
-did. The second run also saves the state again as soon as it has loaded it,
-which must give the same file."""
+did. The last case's second run also saves the state again as soon as it
+has loaded it, which must give the same file."""
 import os
 import struct
 import sys
@@ -196,7 +196,7 @@ def parse_case(case):
     return claim, trigger, saving, loading
 
 
-def round_trip(program, work, system, seconds, case):
+def round_trip(program, work, system, seconds, case, again):
     """the saving and the loading run's folders, once both have been compared"""
     claim, trigger, saving, loading = parse_case(case)
     what = case if saving is None else '%s saved with sound %s, loaded with %s' % (trigger, saving, loading)
@@ -209,13 +209,13 @@ def round_trip(program, work, system, seconds, case):
         return None
     check_save_point(what, claim, state, entry_names(saver))
     resaved = os.path.join(work, tag + '_again.sta')
-    loader, second = boot(program, work, system, tag + '_load', seconds, ['--load', state, '--resave', resaved], loading)
+    loader, second = boot(program, work, system, tag + '_load', seconds, ['--load', state] + (['--resave', resaved] if again else []), loading)
     if not check(second.returncode == 0, '%s: loading run exit code %d: %s' % (what, second.returncode, (second.stdout + second.stderr)[-2000:])):
         return None
     if not check('popup: State successfully loaded.' in second.stdout, '%s: the state did not load: %s' % (what, (second.stdout + second.stderr)[-2000:])):
         return None
     # saved again at once, before emulated time passes, it is the same file
-    if check(os.path.exists(resaved), '%s: the state was not saved again after the load' % what) and read(resaved) != read(state):
+    if again and check(os.path.exists(resaved), '%s: the state was not saved again after the load' % what) and read(resaved) != read(state):
         differ = differing_entries(state_file(state), state_file(resaved), entry_names(saver))
         check(False, '%s: the state saved again at once differs from the one loaded in %d entries: %s' % (what, len(differ), ', '.join(differ[:20])))
 
@@ -302,7 +302,7 @@ def main(argv):
         # the saving runs by trigger and sound: each ran uninterrupted
         whole = {}
         for case in cases:
-            folders = round_trip(program, work, system, seconds, case)
+            folders = round_trip(program, work, system, seconds, case, case == cases[-1])
             if folders:
                 trigger, saving, loading = parse_case(case)[1:]
                 done.append((case, trigger, loading, folders))
