@@ -44,6 +44,7 @@
 #include <type_traits>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -335,6 +336,35 @@ void push_error_text(lua_State *L)
 	lua_pushfstring(L, "(an error value of type %s that cannot be shown)", lua_typename(L, type));
 }
 
+// The check of every file SQLite opens for a script: refused, and why, when
+// descriptors are short or the name is no regular file.
+bool sql_file_refused(const char *name, char *why, std::size_t why_size)
+{
+	std::string reason;
+	if (luaengine_bind::descriptors_short())
+	{
+		reason = std::strerror(EMFILE);
+	}
+	else if (name)
+	{
+		// SQLite's own open would wait on a FIFO, and write into a device
+		struct stat info;
+		if (::stat(name, &info) == 0)
+		{
+			if (!S_ISREG(info.st_mode))
+				reason = std::string(name) + ": " + osd_open_failure_reason(name, S_ISDIR(info.st_mode) ? EISDIR : ENXIO);
+		}
+		else if (errno == ELOOP)
+		{
+			reason = std::string(name) + ": " + std::strerror(ELOOP);
+		}
+	}
+	if (reason.empty())
+		return false;
+	std::snprintf(why, why_size, "%s", reason.c_str());
+	return true;
+}
+
 } // anonymous namespace
 
 void luaengine_bind::print_script_error(lua_State *L, const char *where)
@@ -499,7 +529,7 @@ lua_engine::lua_engine()
 	luaengine_bind::zlib_in_pieces(m_lua);
 	luaengine_bind::bound_host_files(m_lua, true);
 	luaengine_bind::remember_start_folder();
-	lua_preload_main_modules(m_lua, &luaengine_bind::sql_stop_check, &luaengine_bind::sql_open_check, &luaengine_bind::descriptors_short);
+	lua_preload_main_modules(m_lua, &luaengine_bind::sql_stop_check, &luaengine_bind::sql_open_check, &sql_file_refused);
 	lua_gc(m_lua, LUA_GCRESTART, 0);
 	// coroutines take the hook of the thread that makes them
 	lua_sethook(m_lua, &exit_hook, LUA_MASKCOUNT, EXIT_CHECK_STEP);

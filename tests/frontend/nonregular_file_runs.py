@@ -96,6 +96,14 @@ try("dofile", function () return dofile(thing) end)
 try("loadfile", function () return loadfile(thing) end)
 package.path = thing:match("^(.*)/") .. "/?"
 try("require", function () return require("thing") end)
+try("emu.file", function () return emu.file("", "r"):open(thing) end)
+local sqlite3 = require("lsqlite3")
+try("sqlite open", function () local db, code, message = sqlite3.open(thing) return db and "opened" or message end)
+local memory = sqlite3.open_memory()
+try("sqlite attach", function () memory:exec("attach database '" .. thing .. "' as x") return memory:errmsg() end)
+-- a database whose journal is another of the kind
+local db = sqlite3.open(thing:match("^(.*)/") .. "/journaled.db")
+try("sqlite journal", function () db:exec("create table t (v); insert into t values (1)") return db:errmsg() end)
 try("open w", function () return io.open(thing, "w") end)
 try("open a", function () return io.open(thing, "a") end)
 try("output", function () return io.output(thing) end)
@@ -104,7 +112,8 @@ manager:machine():exit()
 # the readers say a dangling link; a writer makes the file it names; a
 # module found nowhere is said as the names looked at
 SCRIPT_CALLS = (('open r', ALL), ('lines', ALL), ('input', ALL), ('open w', WRITER), ('open a', WRITER), ('output', WRITER),
-                ('dofile', ALL), ('loadfile', ALL), ('require', ALL - {'dangling'}))
+                ('dofile', ALL), ('loadfile', ALL), ('require', ALL - {'dangling'}),
+                ('sqlite open', ALL - {'dangling'}), ('sqlite attach', ALL - {'dangling'}), ('sqlite journal', ALL - {'dangling'}))
 
 
 def make(kind, path):
@@ -203,6 +212,7 @@ def names(runner, work, kinds):
                         'for _, l in ipairs(manager:machine():debugger().consolelog) do f:write(l, "\\n") end f:close() end)\n')
             args = args + ['-autoboot_delay', '0', '-autoboot_script', os.path.join(run, 'console.lua')]
         elif commands == 'script':
+            make(kind, os.path.join(run, 'journaled.db-journal'))
             with open(os.path.join(run, 'script.lua'), 'w') as f:
                 f.write(SCRIPT.replace('{thing}', thing))
         args = [a.format(thing=thing, run=run) for a in args]
@@ -248,8 +258,9 @@ def names(runner, work, kinds):
 
 # A script moving the program's ground: temporary files go where TMPDIR
 # says (with it gone, an unnamed one cannot be made, where the host's own
-# folder would take it), and a working folder it moves to is left when its
-# call ends, so the exit's settings land where the run started.
+# folder would take it), databases named as long as the host takes are
+# written, and a working folder it moves to is left when its call ends, so
+# the exit's settings land where the run started.
 GROUND_SCRIPT = '''
 local lfs = require("lfs")
 local name = os.tmpname()
@@ -257,6 +268,17 @@ emu.print_error("tmpname " .. name)
 os.remove(name)
 lfs.rmdir(os.getenv("TMPDIR"))
 emu.print_error("tmpfile " .. tostring(select(2, io.tmpfile())))
+-- databases named as long as the host takes: their journals are made, and
+-- a path SQLite takes no longer is refused, making nothing
+local sqlite3 = require("lsqlite3")
+for _, name in ipairs({ ("d"):rep(250), ("e"):rep(255) }) do
+  local db = sqlite3.open(name)
+  emu.print_error("long " .. #name .. ": " .. tostring(db and db:exec("create table t (v); insert into t values (1)")))
+  if db then db:close() end
+end
+local deep = ("f"):rep(200)
+for _ = 1, 20 do deep = deep .. "/" .. ("f"):rep(200) end
+emu.print_error("deep: " .. tostring(select(3, sqlite3.open(deep .. ".db"))))
 lfs.mkdir("moved")
 lfs.chdir("moved")
 '''
@@ -277,6 +299,14 @@ def ground(runner, work):
         problems.append('ground: os.tmpname is not in TMPDIR: %s' % output[-1500:])
     if 'tmpfile No such file or directory' not in output:
         problems.append('ground: io.tmpfile did not go to TMPDIR: %s' % output[-1500:])
+    for length in (250, 255):
+        if 'long %d: 0' % length not in output:
+            problems.append('ground: a database named in %d bytes is not written: %s' % (length, output[-1500:]))
+    if 'deep: unable to open database file (the name is longer than' not in output:
+        problems.append('ground: a path past what SQLite takes is not refused as such: %s' % output[-1500:])
+    left = sorted(set(os.listdir(run)) - {'cfg', 'snap', 'moved', 'tmp', 'ground.lua', 'd' * 250, 'e' * 255})
+    if left:
+        problems.append('ground: left in the folder: %s' % left)
     if not os.path.isfile(os.path.join(run, 'cfg', 'default.cfg')) or os.path.exists(os.path.join(run, 'moved', 'cfg')):
         problems.append('ground: the settings followed the script to its folder: %s' % sorted(os.listdir(run)))
     return problems

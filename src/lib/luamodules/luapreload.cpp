@@ -30,7 +30,7 @@ void lua_preload_thread_modules(lua_State *L)
 	preload(L, "linenoise", &luaopen_linenoise);
 }
 
-void lua_preload_main_modules(lua_State *L, int (*sql_stop_check)(lua_State *L), int (*sql_open_check)(lua_State *L), bool (*sql_file_refused)())
+void lua_preload_main_modules(lua_State *L, int (*sql_stop_check)(lua_State *L), int (*sql_open_check)(lua_State *L), lua_sqlite3_file_check sql_file_refused)
 {
 	preload(L, "lsqlite3", &luaopen_lsqlite3);
 	if (sql_stop_check)

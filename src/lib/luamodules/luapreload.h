@@ -3,6 +3,8 @@
 #ifndef VEXO_LIB_LUAMODULES_LUAPRELOAD_H
 #define VEXO_LIB_LUAMODULES_LUAPRELOAD_H
 
+#include <cstddef>
+
 struct lua_State;
 
 // "zlib", "lfs" and "linenoise": what every state gets, script threads too
@@ -11,6 +13,6 @@ void lua_preload_thread_modules(lua_State *L);
 // asks the stop check whether they must stop (see lua_sqlite3_set_stop_check)
 // and its opens ask the open checks (see lua_sqlite3_set_open_check)
 void lua_preload_main_modules(lua_State *L, int (*sql_stop_check)(lua_State *L) = nullptr,
-		int (*sql_open_check)(lua_State *L) = nullptr, bool (*sql_file_refused)() = nullptr);
+		int (*sql_open_check)(lua_State *L) = nullptr, bool (*sql_file_refused)(const char *name, char *why, std::size_t why_size) = nullptr);
 
 #endif // VEXO_LIB_LUAMODULES_LUAPRELOAD_H

@@ -7,7 +7,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Lua raises errors by longjmp: no function here that can raise holds an
 // object with a destructor, and SQLite's callbacks reach Lua only through
@@ -105,19 +110,99 @@ int check_stop(void *context)
 // The host's file system with one more check on every file SQLite opens for
 // a script (the database, its journal and WAL, an attached database), all
 // of which a script's SQL may make it open long after the database opened.
-std::atomic<bool (*)()> s_file_refused{ nullptr };
+std::atomic<lua_sqlite3_file_check> s_file_refused{ nullptr };
 sqlite3_vfs s_checked_vfs;
+// why the last file this thread's SQLite asked for was refused, for the
+// message of the failure it makes of that; empty after a file opened
+thread_local char t_refusal[512];
+
+// the longest name of a folder entry the host takes, and of a path
+constexpr std::size_t NAME_BYTES_MAX = 255;
+constexpr std::size_t PATH_BYTES_MAX = 4096;
+
+// SQLite names a database's journal, WAL and super-journal by adding to its
+// name ("-journal", "-wal", "-mj..."): for a database named near the host's
+// limit such a name passes it. It is shortened alike wherever SQLite uses
+// it, to the database's name cut, a hash of the whole name and the ending
+// after a dot (where the host's file system takes the mode of a new file
+// from the database, it takes a dot for no database to look at). Any other
+// name is left as it is (null).
+const char *derived_name(const char *name, char (&shortened)[PATH_BYTES_MAX + 1])
+{
+	if (!name)
+		return nullptr;
+	const char *const slash = std::strrchr(name, '/');
+	const char *const entry = slash ? slash + 1 : name;
+	const std::size_t length = std::strlen(entry);
+	const char *const dash = std::strrchr(entry, '-');
+	if ((length <= NAME_BYTES_MAX) || !dash || (std::size_t(dash - entry) > NAME_BYTES_MAX))
+		return nullptr;
+	const std::size_t ending = length - std::size_t(dash - entry);
+	constexpr std::size_t HASH_BYTES = 17;
+	if (ending + HASH_BYTES >= NAME_BYTES_MAX)
+		return nullptr;
+	std::uint64_t hash = 0xcbf29ce484222325u;
+	for (const char *c = entry; *c; ++c)
+		hash = (hash ^ std::uint8_t(*c)) * 0x100000001b3u;
+	const std::size_t kept = NAME_BYTES_MAX - ending - HASH_BYTES;
+	const int made = std::snprintf(shortened, sizeof(shortened), "%.*s%.*s~%016llx.%s", int(entry - name), name, int(kept), entry,
+			static_cast<unsigned long long>(hash), dash + 1);
+	return ((made > 0) && (made < int(sizeof(shortened)))) ? shortened : nullptr;
+}
 
 int checked_open(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int *out_flags)
 {
 	sqlite3_vfs *const host = static_cast<sqlite3_vfs *>(vfs->pAppData);
-	bool (*const refused)() = s_file_refused.load();
-	if (refused && refused())
+	lua_sqlite3_file_check const refused = s_file_refused.load();
+	char shortened[PATH_BYTES_MAX + 1];
+	const char *const derived = derived_name(name, shortened);
+	const char *const opened = derived ? derived : name;
+	if (refused && refused(opened, t_refusal, sizeof(t_refusal)))
 	{
 		file->pMethods = nullptr;
 		return SQLITE_CANTOPEN;
 	}
-	return host->xOpen(host, name, file, flags, out_flags);
+	t_refusal[0] = '\0';
+	if (!derived)
+		return host->xOpen(host, name, file, flags, out_flags);
+	// the host's file keeps the name it was opened by: the shortened one
+	// lives past the host's own part of the file object, as long as it
+	char *const kept = reinterpret_cast<char *>(file) + host->szOsFile;
+	std::memcpy(kept, derived, std::strlen(derived) + 1);
+	return host->xOpen(host, kept, file, flags, out_flags);
+}
+
+// SQLite removes a journal it takes for no hot one, an empty one among them:
+// a FIFO, device or folder by its name is no journal SQLite made
+int checked_delete(sqlite3_vfs *vfs, const char *name, int sync_folder)
+{
+	sqlite3_vfs *const host = static_cast<sqlite3_vfs *>(vfs->pAppData);
+	char shortened[PATH_BYTES_MAX + 1];
+	const char *const derived = derived_name(name, shortened);
+	const char *const removed = derived ? derived : name;
+	struct stat found;
+	if ((::lstat(removed, &found) == 0) && !S_ISREG(found.st_mode) && !S_ISLNK(found.st_mode))
+		return SQLITE_IOERR_DELETE;
+	return host->xDelete(host, removed, sync_folder);
+}
+
+int checked_access(sqlite3_vfs *vfs, const char *name, int flags, int *result)
+{
+	sqlite3_vfs *const host = static_cast<sqlite3_vfs *>(vfs->pAppData);
+	char shortened[PATH_BYTES_MAX + 1];
+	const char *const derived = derived_name(name, shortened);
+	return host->xAccess(host, derived ? derived : name, flags, result);
+}
+
+// a name SQLite cannot make whole (a link in a loop) is said as what it is
+int checked_full_pathname(sqlite3_vfs *vfs, const char *name, int size, char *out)
+{
+	sqlite3_vfs *const host = static_cast<sqlite3_vfs *>(vfs->pAppData);
+	const int code = host->xFullPathname(host, name, size, out);
+	lua_sqlite3_file_check const refused = s_file_refused.load();
+	if ((code != SQLITE_OK) && (code != SQLITE_OK_SYMLINK) && refused)
+		refused(name, t_refusal, sizeof(t_refusal));
+	return code;
 }
 
 // the checked file system's name, or null (the default) where it cannot be had
@@ -131,10 +216,23 @@ const char *checked_vfs()
 		s_checked_vfs.pNext = nullptr;
 		s_checked_vfs.zName = CHECKED_VFS_NAME;
 		s_checked_vfs.pAppData = host;
+		s_checked_vfs.szOsFile = host->szOsFile + int(PATH_BYTES_MAX + 1);
 		s_checked_vfs.xOpen = &checked_open;
+		s_checked_vfs.xDelete = &checked_delete;
+		s_checked_vfs.xAccess = &checked_access;
+		s_checked_vfs.xFullPathname = &checked_full_pathname;
 		return sqlite3_vfs_register(&s_checked_vfs, 0) == SQLITE_OK;
 	}();
 	return registered ? CHECKED_VFS_NAME : nullptr;
+}
+
+// a connection's message, with why a file it asked for was refused
+void push_message(lua_State *L, sqlite3 *handle)
+{
+	if ((sqlite3_errcode(handle) & 0xff) == SQLITE_CANTOPEN && t_refusal[0])
+		lua_pushfstring(L, "%s (%s)", sqlite3_errmsg(handle), t_refusal);
+	else
+		lua_pushstring(L, sqlite3_errmsg(handle));
 }
 
 // the open check's answer: whether the open is refused
@@ -164,6 +262,7 @@ sql_run begin_sql(lua_State *L, database &db)
 	const sql_run outer{ db.caller, db.stopped };
 	db.caller = L;
 	db.stopped = false;
+	t_refusal[0] = '\0';
 	return outer;
 }
 
@@ -320,7 +419,34 @@ int l_open(lua_State *L)
 		lua_pushstring(L, std::strerror(EMFILE));
 		return 3;
 	}
+	// SQLite's file system takes no longer path, and would say only that
+	// the database cannot be opened
+	// what is no file by the name is said as what it is, before SQLite
+	// looks at it (it says only that it cannot open a link in a loop)
+	lua_sqlite3_file_check const refused = s_file_refused.load();
+	char why[sizeof(t_refusal)];
+	if (refused && refused(path, why, sizeof(why)))
+	{
+		lua_pushnil(L);
+		lua_pushinteger(L, SQLITE_CANTOPEN);
+		lua_pushfstring(L, "unable to open database file (%s)", why);
+		return 3;
+	}
+	sqlite3_vfs *const vfs = sqlite3_vfs_find(checked_vfs());
+	std::size_t full = std::strlen(path);
+	char folder[PATH_BYTES_MAX + 1];
+	if ((path[0] != '/') && ::getcwd(folder, sizeof(folder)))
+		full += std::strlen(folder) + 1;
+	if (vfs && (full > std::size_t(vfs->mxPathname)))
+	{
+		lua_pushnil(L);
+		lua_pushinteger(L, SQLITE_CANTOPEN);
+		lua_pushfstring(L, "unable to open database file (the name is longer than the %d bytes SQLite takes)", vfs->mxPathname);
+		return 3;
+	}
 	const sqlite3_int64 before = sqlite3_memory_used();
+	struct stat found;
+	const bool was_there = (::stat(path, &found) == 0) || (errno != ENOENT);
 	const int code = sqlite3_open_v2(path, &db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, checked_vfs());
 	if (code == SQLITE_OK)
 	{
@@ -331,8 +457,14 @@ int l_open(lua_State *L)
 	// the handle holds the message until it is closed
 	lua_pushnil(L);
 	lua_pushinteger(L, code);
-	lua_pushstring(L, db->handle ? sqlite3_errmsg(db->handle) : sqlite3_errstr(code));
+	if (db->handle)
+		push_message(L, db->handle);
+	else
+		lua_pushstring(L, sqlite3_errstr(code));
 	release(db->handle, &sqlite3_close_v2);
+	// the empty file a failed open made goes with it
+	if (!was_there && (::stat(path, &found) == 0) && S_ISREG(found.st_mode) && (found.st_size == 0))
+		::unlink(path);
 	return 3;
 }
 
@@ -368,7 +500,10 @@ int l_db_errcode(lua_State *L)
 int l_db_errmsg(lua_State *L)
 {
 	const database &db = check_database(L, 1);
-	lua_pushstring(L, db.handle ? sqlite3_errmsg(db.handle) : CLOSED_TEXT);
+	if (db.handle)
+		push_message(L, db.handle);
+	else
+		lua_pushstring(L, CLOSED_TEXT);
 	return 1;
 }
 
@@ -682,7 +817,7 @@ void lua_sqlite3_set_stop_check(lua_State *L, int (*check)(lua_State *L))
 	lua_setfield(L, LUA_REGISTRYINDEX, STOP_CHECK_KEY);
 }
 
-void lua_sqlite3_set_open_check(lua_State *L, int (*check)(lua_State *L), bool (*file_refused)())
+void lua_sqlite3_set_open_check(lua_State *L, int (*check)(lua_State *L), lua_sqlite3_file_check file_refused)
 {
 	lua_pushcfunction(L, check);
 	lua_setfield(L, LUA_REGISTRYINDEX, OPEN_CHECK_KEY);

@@ -4,6 +4,8 @@
 #ifndef VEXO_LIB_LUAMODULES_LUASQLITE3_H
 #define VEXO_LIB_LUAMODULES_LUASQLITE3_H
 
+#include <cstddef>
+
 struct lua_State;
 
 int luaopen_lsqlite3(lua_State *L);
@@ -16,8 +18,11 @@ void lua_sqlite3_set_stop_check(lua_State *L, int (*check)(lua_State *L));
 
 // The function lsqlite3.open asks first whether a database of the state may
 // be opened (it returns a boolean, true for no; it may run Lua), and the one
-// every file SQLite opens for a database asks from any thread (true for
-// no), for the files a database opens later (its WAL, an attached one).
-void lua_sqlite3_set_open_check(lua_State *L, int (*check)(lua_State *L), bool (*file_refused)());
+// every file SQLite opens for a database asks from any thread, given the
+// file's name, for the files a database opens later (its journal and WAL,
+// an attached one): true for no, with why written into the buffer, which
+// the failure's message then carries.
+using lua_sqlite3_file_check = bool (*)(const char *name, char *why, std::size_t why_size);
+void lua_sqlite3_set_open_check(lua_State *L, int (*check)(lua_State *L), lua_sqlite3_file_check file_refused);
 
 #endif // VEXO_LIB_LUAMODULES_LUASQLITE3_H
