@@ -1,6 +1,8 @@
 // The media auditor.
 #include "audit.h"
 
+#include "imagedev/harddriv.h"
+
 #include "device/device.h"
 #include "device/gamedrv.h"
 #include "device/mconfig.h"
@@ -165,7 +167,7 @@ media_auditor::summary media_auditor::audit_media(const char *validation)
 					++required_shared;
 			}
 
-			audit_record &record = is_disk_region(region) ? audit_one_disk(rom, device) : audit_one_rom(searchpath, rom, std::string());
+			audit_record &record = is_disk_region(region) ? audit_one_disk(rom, device, region) : audit_one_rom(searchpath, rom, std::string());
 
 			// a wrong file that is another set's ROM does not count as found
 			if ((record.status() == record_status::STATUS_GOOD) ||
@@ -191,7 +193,7 @@ void media_auditor::audit_entries(const rom_entry *region, Path &&path, Disk &&d
 	{
 		if (is_required(rom, util::hash_collection(rom->hashdata().c_str())))
 			++required;
-		const audit_record &record = is_disk_region(region) ? disk(rom) : audit_one_rom(searchpath, rom, listed_in);
+		const audit_record &record = is_disk_region(region) ? disk(region, rom) : audit_one_rom(searchpath, rom, listed_in);
 		if ((record.status() == record_status::STATUS_GOOD) || (record.status() == record_status::STATUS_FOUND_INCORRECT))
 			++found;
 	});
@@ -212,7 +214,7 @@ media_auditor::summary media_auditor::audit_device(device_t &device, const char 
 	start_audit(validation);
 	std::size_t found = 0, required = 0;
 	audit_entries(rom_first_region(device), [&device] { return device.searchpath(); },
-			[this, &device] (const rom_entry *rom) -> audit_record & { return audit_one_disk(rom, device); }, std::string(), found, required);
+			[this, &device] (const rom_entry *region, const rom_entry *rom) -> audit_record & { return audit_one_disk(rom, device, region); }, std::string(), found, required);
 	return finish(found, required);
 }
 
@@ -235,7 +237,7 @@ media_auditor::summary media_auditor::audit_software(software_list_device &swlis
 	};
 	// a disk's name that is no plain file name is never opened either
 	const std::string listed_in = swlist.list_name() + ":" + swinfo.short_name();
-	const auto disk = [this, &swlist, &swinfo, &listed_in] (const rom_entry *rom) -> audit_record &
+	const auto disk = [this, &swlist, &swinfo, &listed_in] (const rom_entry *, const rom_entry *rom) -> audit_record &
 	{
 		static_cast<void>(plain_list_name(listed_in, *rom));
 		return audit_one_disk(rom, swlist, swinfo);
@@ -447,14 +449,26 @@ util::hash_collection disk_hashes(chd_file &image)
 
 } // anonymous namespace
 
-media_auditor::audit_record &media_auditor::audit_one_disk(const rom_entry *rom, const device_t &device)
+media_auditor::audit_record &media_auditor::audit_one_disk(const rom_entry *rom, const device_t &device, const rom_entry *region)
 {
 	audit_record &record = m_records.emplace_back(*rom, MEDIA_DISK);
 	chd_file image;
 	const chd_error error = rom_load_manager::open_disk_image(m_enumerator.options(), device, rom, image);
 	if (error == CHDERR_NONE)
 		record.set_actual(disk_hashes(image));
-	compute_status(record, rom, error == CHDERR_NONE);
+
+	// the hard disk the region is named after refuses what it cannot serve, as at a start
+	std::string refusal;
+	const harddisk_image_device *const drive = (error == CHDERR_NONE) ?
+			dynamic_cast<const harddisk_image_device *>(device.mconfig().root_device().subdevice(device.subtag(region->name()).c_str())) : nullptr;
+	if (drive)
+		refusal = drive->refusal(image);
+	if (!refusal.empty())
+		record.set_fault(image.filename() + ": " + refusal);
+	compute_status(record, rom, (error == CHDERR_NONE) && refusal.empty());
+	// a start fails on it whatever the entry's flags
+	if (!refusal.empty())
+		record.set_status(record_status::STATUS_NOT_FOUND, record_detail::DETAIL_NOT_FOUND);
 	return record;
 }
 

@@ -114,7 +114,7 @@ private:
 	// listed_in names the list and item a ROM comes from ("list:item"), empty
 	// for a device's own definition
 	audit_record &audit_one_rom(const std::vector<std::string> &searchpath, const rom_entry *rom, const std::string &listed_in);
-	audit_record &audit_one_disk(const rom_entry *rom, const device_t &device);
+	audit_record &audit_one_disk(const rom_entry *rom, const device_t &device, const rom_entry *region);
 	audit_record &audit_one_disk(const rom_entry *rom, software_list_device &swlist, const software_info &swinfo);
 	template <typename Path, typename Disk>
 	void audit_entries(const rom_entry *region, Path &&path, Disk &&disk, const std::string &listed_in, std::size_t &found, std::size_t &required);

@@ -126,12 +126,22 @@ void harddisk_image_device::device_start()
 
 // A sector moves through the drive's buffer of its own sector size: a disk
 // of larger sectors would overrun it, one of smaller would leave it part stale.
-std::string harddisk_image_device::sector_size_refusal() const
+std::string harddisk_image_device::sector_size_refusal(u32 bytes) const
 {
-	u32 const bytes = hard_disk_get_info(m_hard_disk_file)->sectorbytes;
 	if (!m_sector_bytes || (bytes == m_sector_bytes))
 		return std::string();
 	return util::string_format("its geometry gives %u-byte sectors, and the drive serves %u-byte sectors only", bytes, m_sector_bytes);
+}
+
+std::string harddisk_image_device::refusal(chd_file &chd) const
+{
+	std::string reason;
+	hard_disk_file *const file = hard_disk_open(&chd, reason);
+	if (!file)
+		return reason;
+	reason = sector_size_refusal(hard_disk_get_info(file)->sectorbytes);
+	hard_disk_close(file);
+	return reason;
 }
 
 // the sectors past the image's end fail to read: said before the first one does

@@ -53,6 +53,8 @@ public:
 	void report_fault(const char *transfer, u32 lba);
 	// the file the disk is read from, a difference file with its image
 	std::string disk_name() const;
+	// why the device would refuse the image as its disk; empty when it takes it
+	std::string refusal(chd_file &chd) const;
 
 protected:
 	void device_config_complete() override;
@@ -63,8 +65,9 @@ protected:
 
 private:
 	void warn_if_short(chd_file &chd) const;
-	// why the drive cannot serve the disk just opened; empty when it can
-	std::string sector_size_refusal() const;
+	// why the drive cannot serve sectors of the size; empty when it can
+	std::string sector_size_refusal(u32 bytes) const;
+	std::string sector_size_refusal() const { return sector_size_refusal(hard_disk_get_info(m_hard_disk_file)->sectorbytes); }
 	image_init_result internal_load_hd();
 	image_init_result load_raw(util::core_file &file, const u8 *header, u32 header_bytes);
 	// created: the path of a difference file this call made, else empty;

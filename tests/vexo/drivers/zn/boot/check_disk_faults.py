@@ -255,7 +255,8 @@ def remove_object(path):
 def check_sector_sizes(disk):
     """disks whose sectors are not the drive's 512 bytes, in each header
     version, as the set's disk and with -hard: each refused with the image
-    and its sector size, and no difference file left behind; a good disk
+    and its sector size, in a run and by -verifyroms, and no difference file
+    left behind; a good disk
     then put in the refused one's place starts over the folder it left"""
     diff = os.path.join(disk.work, 'diff', 'jdreddc.dif')
     for version in (3, 4, 5):
@@ -269,6 +270,12 @@ def check_sector_sizes(disk):
                   ('gives %d-byte sectors, and the drive serves 512-byte sectors only' % unit) in line[0],
                   'v%d, %d-byte sectors: exit code %d, not refused with the image and the size: %s' % (version, unit, result.returncode, text[-800:]))
             check(not os.path.exists(diff), 'v%d, %d-byte sectors: the refused start left %s' % (version, unit, diff))
+            # the audit refuses it alike; one size of each version, and each size once
+            if (version, unit) in ((3, 1), (4, 256), (5, 1024), (5, 4096)):
+                text, _ = verify(disk)
+                check(re.search(r'^jdredd +: jdreddc - UNREADABLE: %s: its geometry gives %d-byte sectors' % (re.escape(disk.path), unit), text, re.M) and
+                      re.search(r'^romset jdredd \[coh1000a\] is bad$', text, re.M),
+                      '-verifyroms of v%d, %d-byte sectors: %s' % (version, unit, text[-800:]))
     # the example of the fault: a v5 image of 2048-byte sectors as -hard, over the set's good disk
     hard = os.path.join(disk.work, 'sectors.chd')
     with open(hard, 'wb') as f:
