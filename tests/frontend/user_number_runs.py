@@ -2,7 +2,7 @@
 """Numbers a user writes outside the options, through the program as a user
 runs it on the ZN test set: one run reads the same hostile numbers (fractions,
 "5x", "0x10", 2^31, 2^32+3, -2^31-1, 1e30, nan, inf, "", blanks) from the
-configuration file's screen settings and from a script's option values and
+configuration file's screen and mixer settings and from a script's option values and
 properties, with a layout whose element lies far off the screen.
 
 Each number outside what its reader takes is refused and said: a cfg value
@@ -133,6 +133,15 @@ def screen_lines():
             said[line] = 'Configuration file cfg/coh1002m.cfg: line %d: screen 0 %s expects %s, not "%s"; it is passed over' \
                 % (line, name, range_text if number else 'a number', value)
         lines.extend('<screen index="0" %s="%s" />' % (name, value) for value in good)
+    lines += ['</video>', '<mixer>']
+    for value in HOSTILE + ('2.0', '0.5'):
+        line = 5 + len(lines)
+        lines.append('<channel index="0" newvol="%s" />' % value)
+        number = reads_as_float(value)
+        if not (number and 0 <= float(value) <= 2):
+            said[line] = 'Configuration file cfg/coh1002m.cfg: line %d: mixer channel 0 newvol expects %s, not "%s"; it is passed over' \
+                % (line, 'a value from 0 to 2.0' if number else 'a number', value)
+    lines.append('</mixer>')
     return lines, said
 
 
@@ -154,7 +163,7 @@ def main(argv):
         with open(os.path.join(work, 'cfg', 'coh1002m.cfg'), 'w') as f:
             f.write('<?xml version="1.0"?>\n<vexoconfig version="10">\n    <system name="coh1002m">\n        <video>\n')
             f.write(''.join('%s\n' % line for line in lines))
-            f.write('        </video>\n    </system>\n</vexoconfig>\n')
+            f.write('    </system>\n</vexoconfig>\n')
         with open(os.path.join(work, 'script.lua'), 'w') as f:
             f.write(SCRIPT)
 
@@ -188,6 +197,8 @@ def main(argv):
         kept = dict(re.findall(r'(\w+)="([^"]*)"', screen.group(1))) if screen else {}
         if kept != SAVED:
             failures.append('saved back %s, where %s was left: %s' % (kept, SAVED, written))
+        if not re.search(r'<channel index="0" newvol="0\.500000" />', written) or written.count('<channel ') != 1:
+            failures.append('the mixer saved back other than the last value it took: %s' % written)
         told = dict(((m.group(1), m.group(2)), m.group(3))
                     for m in re.finditer(r'^(\w+(?: \w+)?) = (.+?): (.*)$', text, re.M))
         for key, expected in lua_results().items():

@@ -18,8 +18,10 @@
 
 #include "osdepend.h"
 
+#include "numtext.h"
 #include "osdfile.h"
 #include "strformat.h"
+#include "unicode.h"
 #include "wavwrite.h"
 #include "xmlfile.h"
 
@@ -44,9 +46,6 @@ u32 bounded_rate(int rate)
 }
 
 static_assert(sound_stream::FRAC_BITS == emu::detail::RESAMPLE_FRAC_BITS, "one resampling position format");
-
-// what a "mixer" channel without "newvol" reads as
-constexpr float NEWVOL_ABSENT = -1000.0f;
 
 s16 gain_to_fixed(float gain)
 {
@@ -934,16 +933,36 @@ void sound_manager::config_load(config_type cfg_type, util::xml::data_node const
 	for (util::xml::data_node const *channel = parentnode->get_child("channel"); channel; channel = channel->get_next_sibling("channel"))
 	{
 		mixer_input info;
-		if (!indexed_mixer_input(channel->get_attribute_int("index", -1), info))
+		int const index = channel->get_attribute_int("index", -1);
+		if (!indexed_mixer_input(index, info))
 			continue;
-		float const defvol = channel->get_attribute_float("defvol", 1.0f);
-		float const newvol = channel->get_attribute_float("newvol", NEWVOL_ABSENT);
-		if (newvol == NEWVOL_ABSENT)
+		const char *const newtext = channel->get_attribute_string("newvol", nullptr);
+		if (!newtext)
 			continue;
-		// a zero default would make the ratio infinite or undefined
-		float const gain = newvol / defvol;
-		if (!std::isfinite(gain))
+		// Within the volume slider's range: 1e30 would be stored as the most
+		// the fixed-point gain holds, -1 as a gain that inverts the wave.
+		auto const passed_over = [this, channel, index] (const char *name, const std::string &refusal)
+		{
+			osd_printf_warning("Configuration file %s: line %d: mixer channel %d %s %s; it is passed over\n",
+					m_machine.configuration().file_being_read(), channel->get_line(), index, name, utf8_escaped(refusal));
+		};
+		const char *const deftext = channel->get_attribute_string("defvol", "1.0");
+		if (std::string const refusal = util::number_refusal<float>(newtext, "0", "2.0"); !refusal.empty())
+		{
+			passed_over("newvol", refusal);
 			continue;
+		}
+		if (std::string const refusal = util::number_refusal<float>(deftext, "0.001", "1000"); !refusal.empty())
+		{
+			passed_over("defvol", refusal);
+			continue;
+		}
+		float const gain = *util::whole_number<float>(newtext) / *util::whole_number<float>(deftext);
+		if (gain > 2.0f)
+		{
+			passed_over("newvol", util::string_format("over defvol gives a gain of %g, more than 2.0", gain));
+			continue;
+		}
 		info.stream->set_user_gain(info.inputnum, gain);
 	}
 }
