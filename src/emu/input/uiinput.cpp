@@ -43,6 +43,9 @@ void ui_input_manager::frame_update()
 void ui_input_manager::reset()
 {
 	m_event_head = m_event_tail = 0;
+	// what a paste made room for goes back
+	if (m_events.size() > std::size_t(EVENT_QUEUE_SIZE))
+		std::vector<ui_event>(EVENT_QUEUE_SIZE).swap(m_events);
 	for (int type = FIRST_SAMPLED; type <= LAST_SAMPLED; ++type)
 	{
 		m_press_state[type] = HELD_SINCE_RESET;
@@ -119,11 +122,22 @@ void ui_input_manager::append_event(const ui_event &event)
 bool ui_input_manager::push_event(ui_event event)
 {
 	apply_mouse_state(event);
-	int const next = (m_event_tail + 1) & (EVENT_QUEUE_SIZE - 1);
-	if (next == m_event_head)
-		return false;
+	int const size = int(m_events.size());
+	if (((m_event_tail + 1) & (size - 1)) == m_event_head)
+	{
+		if ((event.kind != ui_event_kind::CHAR) || (size >= CHAR_QUEUE_LIMIT))
+			return false;
+		// twice the room, the waiting events first in their order
+		std::vector<ui_event> grown(std::size_t(size) * 2);
+		int count = 0;
+		for (int index = m_event_head; index != m_event_tail; index = (index + 1) & (size - 1))
+			grown[count++] = m_events[index];
+		m_events.swap(grown);
+		m_event_head = 0;
+		m_event_tail = count;
+	}
 	m_events[m_event_tail] = event;
-	m_event_tail = next;
+	m_event_tail = (m_event_tail + 1) & (int(m_events.size()) - 1);
 	return true;
 }
 
@@ -135,7 +149,7 @@ bool ui_input_manager::pop_event(ui_event *event)
 		return false;
 	}
 	*event = m_events[m_event_head];
-	m_event_head = (m_event_head + 1) & (EVENT_QUEUE_SIZE - 1);
+	m_event_head = (m_event_head + 1) & (int(m_events.size()) - 1);
 	return true;
 }
 

@@ -10,6 +10,7 @@
 #include "osdcore.h"
 
 #include <array>
+#include <vector>
 
 class running_machine;
 class render_target;
@@ -44,7 +45,11 @@ struct ui_event
 class ui_input_manager
 {
 public:
+	// the ring's room; a pointer event finding it full is lost
 	static constexpr int EVENT_QUEUE_SIZE = 128;
+	// characters typed faster than a menu takes them make room up to this
+	// many events, so that a paste arrives whole
+	static constexpr int CHAR_QUEUE_LIMIT = 1 << 16;
 
 	explicit ui_input_manager(running_machine &machine);
 	ui_input_manager(const ui_input_manager &) = delete;
@@ -66,7 +71,8 @@ public:
 	// presses already under way count as reported
 	void mark_all_as_pressed();
 
-	// false when the queue was full and the event is lost; the mouse state follows it anyway
+	// false when the queue was full and the event is lost (a character only
+	// past CHAR_QUEUE_LIMIT); the mouse state follows it anyway
 	bool push_event(ui_event event);
 	// an empty queue gives false and a zeroed event
 	bool pop_event(ui_event *event);
@@ -111,7 +117,8 @@ private:
 	s32 m_mouse_y = -1;
 	bool m_mouse_down = false;
 	ioport_field *m_mouse_field = nullptr;
-	std::array<ui_event, EVENT_QUEUE_SIZE> m_events{};
+	// a ring of a power of two of events, which only characters grow
+	std::vector<ui_event> m_events = std::vector<ui_event>(EVENT_QUEUE_SIZE);
 	int m_event_head = 0;
 	int m_event_tail = 0;
 };

@@ -80,11 +80,15 @@ void menu_selector::populate(float &customtop, float &custombottom)
 void menu_selector::handle()
 {
 	const event *const ev = process(0);
-	if (!ev || !ev->itemref)
+	if (!ev)
 		return;
 
+	// what is typed goes to the search whichever row is selected, the
+	// closing one too when nothing matches
 	if (ev->iptkey == IPT_UI_SELECT)
 	{
+		if (!ev->itemref)
+			return;
 		m_handler(index_of(ev->itemref));
 		stack_pop();
 	}

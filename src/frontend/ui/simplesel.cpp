@@ -133,7 +133,8 @@ void simple_menu_select_game::handle()
 	machine().ui_input().pressed(IPT_UI_PAUSE);
 
 	const event *const ev = process(0);
-	if (ev && ev->itemref)
+	// a character goes to the search whichever row is selected
+	if (ev)
 	{
 		if (m_error)
 		{
@@ -141,7 +142,7 @@ void simple_menu_select_game::handle()
 			m_error = false;
 			machine().ui_input().reset();
 		}
-		else if (ev->iptkey == IPT_UI_SELECT)
+		else if ((ev->iptkey == IPT_UI_SELECT) && ev->itemref)
 			inkey_select(ev);
 		else if (ev->iptkey == IPT_UI_CANCEL)
 			inkey_cancel();

@@ -58,21 +58,25 @@ private:
 	port_rig m_rig;
 };
 
-TEST(UiInput, TheRingKeeps127EventsInOrderAndAnEmptyPopIsZeroed)
+// 127 events fill the ring for pointer events; characters typed faster than
+// a menu takes them make room, in their order, up to a bound
+TEST(UiInput, TheRingKeeps127PointerEventsAndMoreCharactersInOrder)
 {
 	ui_rig rig;
 	ui_input_manager &ui = rig.ui();
 	render_target *const target = reinterpret_cast<render_target *>(0x1000);
 
-	for (int index = 0; index < 127; ++index)
+	const auto typed = [] (int index)
 	{
 		ui_event event;
 		event.kind = ui_event_kind::CHAR;
 		event.ch = char32_t('A' + index);
-		EXPECT_TRUE(ui.push_event(event)) << index;
-	}
+		return event;
+	};
+	for (int index = 0; index < 127; ++index)
+		EXPECT_TRUE(ui.push_event(typed(index))) << index;
 	ui_event refused;
-	refused.kind = ui_event_kind::CHAR;
+	refused.kind = ui_event_kind::MOUSE_WHEEL;
 	EXPECT_FALSE(ui.push_event(refused));
 
 	// a full ring still follows the mouse
@@ -87,11 +91,29 @@ TEST(UiInput, TheRingKeeps127EventsInOrderAndAnEmptyPopIsZeroed)
 	EXPECT_TRUE(button);
 	EXPECT_EQ(target, ui.find_mouse(nullptr, nullptr, nullptr));
 
+	// a paste past the bound: as many as the bound holds wait, a click typed
+	// among them in its place
+	const int limit = ui_input_manager::CHAR_QUEUE_LIMIT - 1;
 	ui_event event;
-	for (int index = 0; index < 127; ++index)
+	ASSERT_TRUE(ui.pop_event(&event));
+	EXPECT_EQ(char32_t('A'), event.ch);
+	int refused_chars = 0;
+	for (int index = 127; index < limit + 200; ++index)
+	{
+		if (index == 1000)
+			ui.push_mouse_rdown_event(target, 5, 6);
+		refused_chars += ui.push_event(typed(index)) ? 0 : 1;
+	}
+	EXPECT_EQ(200, refused_chars);
+	for (int index = 1; index < limit; ++index)
 	{
 		ASSERT_TRUE(ui.pop_event(&event));
-		EXPECT_EQ(char32_t('A' + index), event.ch);
+		if (index == 1000)
+		{
+			EXPECT_EQ(ui_event_kind::MOUSE_RDOWN, event.kind);
+			ASSERT_TRUE(ui.pop_event(&event));
+		}
+		ASSERT_EQ(char32_t('A' + index), event.ch) << index;
 	}
 	event.kind = ui_event_kind::MOUSE_WHEEL;
 	event.target = target;

@@ -177,6 +177,39 @@ TEST(SelectorMenu, typing_lists_matches_and_the_callback_gets_the_openers_index)
 	EXPECT_NE(drawn.end(), std::find(drawn.begin(), drawn.end(), footer)) << footer;
 }
 
+// A search that matches nothing leaves only the closing row, which has no
+// entry: Backspace, Cancel and further characters still reach the search,
+// and a burst of more characters than the UI's ring held before, taken one
+// a frame, arrives whole
+TEST(SelectorMenu, every_character_reaches_the_search_whatever_row_is_selected)
+{
+	ui_run run("uitest");
+	menu_selector *sel = nullptr;
+	std::vector<int> chosen;
+	std::vector<std::string> searches;
+	std::vector<std::string> unmatched_rows;
+	const std::string burst = [] { std::string text; for (int i = 0; i < 70; ++i) text += "ab"; return text; }();
+	const auto note = [&] (running_machine &) { searches.push_back(sel->search()); };
+	std::vector<ui_test::run_step> steps = {
+		[&] (running_machine &machine) { sel = &push_selector(run, machine, { "abc", "abd" }, -1, chosen); },
+		[&] (running_machine &machine) { type(machine, run, U'q'); },
+		[&] (running_machine &machine) { unmatched_rows = row_texts(*sel); note(machine); type(machine, run, 8); },
+		[&] (running_machine &machine) { note(machine); type(machine, run, U'q'); },
+		[&] (running_machine &machine) { note(machine); run.tap(IPT_UI_CANCEL); },
+		[&] (running_machine &machine) {
+			note(machine);
+			for (const char c : burst)
+				type(machine, run, char32_t(c));
+		},
+	};
+	steps.insert(steps.end(), burst.size() / 2 + 2, [] (running_machine &) { });
+	steps.push_back(note);
+	run_steps(run, steps);
+	EXPECT_EQ((std::vector<std::string>{ "Return to Machine" }), unmatched_rows);
+	EXPECT_EQ((std::vector<std::string>{ "q", "", "q", "", burst }), searches);
+	EXPECT_TRUE(chosen.empty());
+}
+
 // random texts over a few letters, accented ones among them, so that many
 // entries match and many distances are equal
 std::vector<std::string> random_entries(std::mt19937 &random, int count)
