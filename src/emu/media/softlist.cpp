@@ -2,6 +2,7 @@
 #include "softlist.h"
 
 #include "strformat.h"
+#include "xmlfile.h"
 
 #include <expat.h>
 
@@ -22,7 +23,6 @@ constexpr u32 LOAD32_WORD_SWAP_FLAGS = rom_group_flags(2) | FILE_REVERSE | rom_s
 constexpr u32 LOAD32_WORD_FLAGS = rom_group_flags(2) | rom_skip_flags(2);
 constexpr u32 LOAD32_BYTE_FLAGS = rom_skip_flags(3);
 
-constexpr std::size_t READ_CHUNK_BYTES = 1024;
 
 bool is_word_char(char c)
 {
@@ -225,21 +225,18 @@ softlist_parser::softlist_parser(util::core_file &file, const std::string &filen
 	XML_SetCharacterDataHandler(m_reader, &softlist_parser::data_handler);
 
 	m_file.seek(0, SEEK_SET);
-	char buffer[READ_CHUNK_BYTES];
-	while (!m_done)
+	util::xml::feed_result const result = util::xml::feed_parser(m_reader, m_file);
+	m_done = true;
+	if (result == util::xml::feed_result::PARSE_ERROR)
 	{
-		u32 const length = m_file.read(buffer, sizeof(buffer));
-		m_done = m_file.eof();
-		if (XML_Parse(m_reader, buffer, int(length), m_done) == XML_STATUS_ERROR)
-		{
-			parse_error("%s", parser_error());
-			// the part the reader stopped in still gets its end, so walking its entries stops there
-			if (m_current_part && !m_current_part->rom_entries().empty()
-					&& (m_current_part->rom_entries().back().type() != ROMENTRYTYPE_END))
-				m_current_part->rom_entries().emplace_back(std::string(), std::string(), 0, 0, ROMENTRYTYPE_END);
-			break;
-		}
+		parse_error("%s", parser_error());
+		// the part the reader stopped in still gets its end, so walking its entries stops there
+		if (m_current_part && !m_current_part->rom_entries().empty()
+				&& (m_current_part->rom_entries().back().type() != ROMENTRYTYPE_END))
+			m_current_part->rom_entries().emplace_back(std::string(), std::string(), 0, 0, ROMENTRYTYPE_END);
 	}
+	else if (result != util::xml::feed_result::PARSED)
+		parse_error("%s", (result == util::xml::feed_result::READ_FAILED) ? "the file cannot be read to its end" : "out of memory");
 	m_reader = nullptr;
 }
 

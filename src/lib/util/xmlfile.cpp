@@ -690,7 +690,6 @@ struct parse_info
 	}
 
 	bool setup(const parse_options *opts);
-	file::ptr read_utf32(util::core_file &input, const parse_options *opts, const u8 *first, u32 length, bool done, bool big);
 	void report_error(const parse_options *opts) const;
 
 	static void XMLCALL start_handler(void *data, const XML_Char *name, const XML_Char **attributes);
@@ -845,14 +844,11 @@ void utf8_from_utf32(const u8 *units, std::size_t count, bool big, std::string &
 	}
 }
 
-} // anonymous namespace
-
-
 // The rest of a text of UTF-32 after its first piece, given to the parser as UTF-8.
-file::ptr parse_info::read_utf32(util::core_file &input, const parse_options *opts, const u8 *first, u32 length, bool done, bool big)
+feed_result feed_utf32(XML_Parser parser, util::core_file &input, const u8 *first, u32 length, bool done, bool big)
 {
 	if (XML_SetEncoding(parser, "UTF-8") != XML_STATUS_OK)
-		return nullptr;
+		return feed_result::NO_MEMORY;
 	std::vector<u8> units(first, first + length);
 	std::string text;
 	for (int piece = FIRST_PIECE * 2; ; piece = std::min(piece * 2, LARGEST_PIECE))
@@ -865,12 +861,9 @@ file::ptr parse_info::read_utf32(util::core_file &input, const parse_options *op
 		if (done && !units.empty())
 			text.append("\xef\xbf\xbd");
 		if (XML_Parse(parser, text.data(), int(text.size()), done) == XML_STATUS_ERROR)
-		{
-			report_error(opts);
-			return nullptr;
-		}
+			return feed_result::PARSE_ERROR;
 		if (done)
-			return std::move(rootnode);
+			return feed_result::PARSED;
 
 		std::size_t const kept = units.size();
 		units.resize(kept + std::size_t(piece));
@@ -878,7 +871,35 @@ file::ptr parse_info::read_utf32(util::core_file &input, const parse_options *op
 		units.resize(kept + got);
 		done = input.eof();
 		if (!got && !done)
-			return nullptr;
+			return feed_result::READ_FAILED;
+	}
+}
+
+} // anonymous namespace
+
+
+feed_result feed_parser(XML_Parser parser, util::core_file &input)
+{
+	for (int piece = FIRST_PIECE; ; piece = std::min(piece * 2, LARGEST_PIECE))
+	{
+		void *const buffer = XML_GetBuffer(parser, piece);
+		if (!buffer)
+			return feed_result::NO_MEMORY;
+		const u32 length = input.read(buffer, u32(piece));
+		const bool done = input.eof();
+
+		// nothing read yet not at the end: the host failed, and retrying
+		// would feed empty chunks forever
+		if (!length && !done)
+			return feed_result::READ_FAILED;
+
+		bool big = false;
+		if ((piece == FIRST_PIECE) && utf32_mark(static_cast<const u8 *>(buffer), length, big))
+			return feed_utf32(parser, input, static_cast<const u8 *>(buffer), length, done, big);
+		if (XML_ParseBuffer(parser, int(length), done) == XML_STATUS_ERROR)
+			return feed_result::PARSE_ERROR;
+		if (done)
+			return feed_result::PARSED;
 	}
 }
 
@@ -888,32 +909,10 @@ file::ptr file::read(util::core_file &input, const parse_options *opts)
 	parse_info info;
 	if (!info.setup(opts))
 		return nullptr;
-
-	for (int piece = FIRST_PIECE; ; piece = std::min(piece * 2, LARGEST_PIECE))
-	{
-		void *const buffer = XML_GetBuffer(info.parser, piece);
-		if (!buffer)
-			return nullptr;
-		const u32 length = input.read(buffer, u32(piece));
-		const bool done = input.eof();
-
-		// nothing read yet not at the end: the host failed, and retrying
-		// would feed empty chunks forever
-		if (!length && !done)
-			return nullptr;
-
-		bool big = false;
-		if ((piece == FIRST_PIECE) && utf32_mark(static_cast<const u8 *>(buffer), length, big))
-			return info.read_utf32(input, opts, static_cast<const u8 *>(buffer), length, done, big);
-		if (XML_ParseBuffer(info.parser, int(length), done) == XML_STATUS_ERROR)
-		{
-			info.report_error(opts);
-			return nullptr;
-		}
-		if (done)
-			break;
-	}
-	return std::move(info.rootnode);
+	feed_result const result = feed_parser(info.parser, input);
+	if (result == feed_result::PARSE_ERROR)
+		info.report_error(opts);
+	return (result == feed_result::PARSED) ? std::move(info.rootnode) : nullptr;
 }
 
 

@@ -163,6 +163,14 @@ private:
 };
 
 
+// Gives a file, from where it stands, to an expat parser made by the caller,
+// in pieces that double in size so that a long token costs linear time. A
+// text of UTF-32 with its mark goes to it as UTF-8, as the line reader gives
+// it: the parser itself knows UTF-8 and UTF-16 only.
+enum class feed_result { PARSED, PARSE_ERROR, READ_FAILED, NO_MEMORY };
+feed_result feed_parser(XML_ParserStruct *parser, util::core_file &input);
+
+
 // The text as it is written in an attribute value (where it may also stand
 // as element content): the four reserved characters as entities, a CR, tab
 // or line break as a character reference, other C0 controls, which XML 1.0

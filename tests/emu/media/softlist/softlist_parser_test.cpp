@@ -200,6 +200,31 @@ TEST(SoftlistParser, ErrorLinesCarryFileLineAndColumn)
 	EXPECT_EQ("mylist.xml(12.4): Unknown tag: foo\n", list.errors);
 }
 
+// the fixture list in UTF-16 and UTF-32 with their marks, either order, reads as it does in UTF-8
+TEST(SoftlistParser, EveryMarkReadsAsTheFixture)
+{
+	std::string const text = fixture("parts.xml");
+	softlist_test::parsed_list const plain = parse_text(text, "parts.xml");
+	for (int width : { 2, 4 })
+	{
+		for (bool big : { false, true })
+		{
+			std::string wide;
+			// the fixture is ASCII: each byte is a character, after the mark
+			for (std::size_t i = 0; i <= text.size(); ++i)
+			{
+				const char32_t unit = i ? char32_t(u8(text[i - 1])) : char32_t(0xfeff);
+				for (int b = 0; b < width; ++b)
+					wide += char((unit >> (8 * (big ? (width - 1 - b) : b))) & 0xff);
+			}
+			softlist_test::parsed_list const list = parse_text(wide, "parts.xml");
+			EXPECT_EQ(plain.errors, list.errors) << width << big;
+			EXPECT_EQ(plain.description, list.description) << width << big;
+			EXPECT_EQ(plain.items.size(), list.items.size()) << width << big;
+		}
+	}
+}
+
 // Reading stops at the syntax error, at the line xmllint names; the items
 // completed before it stay.
 TEST(SoftlistParser, CutFileKeepsEarlierItems)
