@@ -47,18 +47,20 @@ std::string chd_name(const chd_file &chd)
 }
 
 // The file whose geometry entry a message is about: a difference file holds
-// a copy of its image's entry, so a fault the two share is the image's.
-std::string geometry_file(chd_file &chd)
+// a copy of its image's entry, so a fault the two share is the image's. An
+// image opened over a mounted file is named as mounted.
+std::string geometry_file(chd_file &chd, const std::string &mounted = std::string())
 {
 	chd_file *const parent = chd.parent_file();
-	if (!parent || chd.filename().empty() || parent->filename().empty())
-		return chd_name(chd);
+	std::string const parent_name = (parent && parent->filename().empty()) ? mounted : (parent ? parent->filename() : std::string());
+	if (!parent || chd.filename().empty() || parent_name.empty())
+		return chd.filename().empty() ? mounted : chd_name(chd);
 	// an entry missing from both was missing from the image the copy was made of
 	std::string own, copied;
 	chd_error const own_err = chd.read_metadata(HARD_DISK_METADATA_TAG, 0, own);
 	chd_error const copied_err = parent->read_metadata(HARD_DISK_METADATA_TAG, 0, copied);
 	bool const same = (own_err == copied_err) && ((own_err != CHDERR_NONE) || (own == copied));
-	return same ? parent->filename() : chd.filename();
+	return same ? parent_name : chd.filename();
 }
 
 u32 le32(const u8 *bytes)
@@ -150,7 +152,7 @@ void harddisk_image_device::warn_if_short(chd_file &chd) const
 	hard_disk_geometry const &geometry = *hard_disk_get_info(m_hard_disk_file);
 	u64 const sectors = u64(geometry.cylinders) * geometry.heads * geometry.sectors;
 	if (sectors > chd.unit_total())
-		osd_printf_warning("%s: its geometry %u/%u/%u gives %u sectors, but the image holds %u\n", geometry_file(chd), geometry.cylinders, geometry.heads, geometry.sectors, sectors, chd.unit_total());
+		osd_printf_warning("%s: its geometry %u/%u/%u gives %u sectors, but the image holds %u\n", geometry_file(chd, filename() ? std::string(filename()) : std::string()), geometry.cylinders, geometry.heads, geometry.sectors, sectors, chd.unit_total());
 }
 
 std::string harddisk_image_device::disk_name() const
@@ -415,7 +417,7 @@ image_init_result harddisk_image_device::internal_load_hd()
 			return image_init_result::PASS;
 		}
 		// a container without a usable geometry entry
-		reason = util::string_format("%s: %s", geometry_file(*m_current_chd), reason);
+		reason = util::string_format("%s: %s", geometry_file(*m_current_chd, filename() ? std::string(filename()) : std::string()), reason);
 	}
 	else
 	{

@@ -443,24 +443,28 @@ TEST(HarddiskImage, ReadOnlyContainerWritesGoToItsDifferenceFile)
 
 // Read-only containers no difference file can be made for: a metadata chain
 // that loops back on itself, copied into the new file or digested to name
-// the parent by, and a compressed container without a map. Each mount fails
-// at once saying why, and leaves no half-made difference file behind.
+// the parent by, and a compressed container without a map; and ones whose
+// geometry the difference file made for them copies and the drive refuses.
+// Each mount fails at once saying why, and leaves no difference file behind.
 TEST(HarddiskImage, ContainersNoDifferenceFileCanBeMadeForSayWhy)
 {
 	vexo_test::temp_dir dir("idehdbad");
-	struct row { const char *name; bool digest, loop, compressed; const char *error; };
+	struct row { const char *name; bool digest, loop, compressed; const char *geometry, *error; };
+	const char *const good = "CYLS:4,HEADS:4,SECS:4,BPS:512";
 	row const rows[] =
 	{
-		{ "copy", true, true, false, "invalid metadata" },
-		{ "digest", false, true, false, "invalid metadata" },
-		{ "nomap", true, false, true, "invalid file" },
+		{ "copy", true, true, false, good, "invalid metadata" },
+		{ "digest", false, true, false, good, "invalid metadata" },
+		{ "nomap", true, false, true, good, "invalid file" },
+		{ "garbage", false, false, false, "garbage", "garbage.chd: the geometry \"garbage\" is not of the form" },
+		{ "units", false, false, false, "CYLS:4,HEADS:4,SECS:4,BPS:1024", "gives 1024-byte sectors in an image of 512-byte units" },
 	};
 	std::string const diffs = dir / "diffs";
 	read_only_images const guard;
 	for (const row &r : rows)
 	{
 		SCOPED_TRACE(r.name);
-		std::string const path = make_chd(dir, (std::string(r.name) + ".chd").c_str(), "CYLS:4,HEADS:4,SECS:4,BPS:512");
+		std::string const path = make_chd(dir, (std::string(r.name) + ".chd").c_str(), r.geometry);
 		ASSERT_FALSE(path.empty());
 		std::vector<u8> data;
 		{
