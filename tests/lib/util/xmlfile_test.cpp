@@ -345,6 +345,11 @@ TEST(XmlFileParse, ReadErrorEndsTheParse)
 	opts.error = &error;
 	EXPECT_FALSE(xml::file::read(empty, &opts));
 	EXPECT_EQ(empty.reads, 1);
+
+	// and a text of UTF-32, given on as UTF-8 piece by piece
+	stalled_file wide(std::string("\xff\xfe\0\0<\0\0\0a\0\0\0>\0\0\0", 16));
+	EXPECT_FALSE(xml::file::read(wide, nullptr));
+	EXPECT_EQ(wide.reads, 2);
 }
 
 // Every prefix of a document and every single-byte corruption of it either
