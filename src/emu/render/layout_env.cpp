@@ -41,9 +41,16 @@ bool has_hex_prefix(std::string_view text, std::size_t &skip)
 	return false;
 }
 
+// nothing but blanks after the number: "5x" and "0x10" as a float would be
+// read as a number the file does not say
+bool only_space_after(std::string_view text, const char *end)
+{
+	return skip_space(text.substr(std::size_t(end - text.data()))).empty();
+}
+
 // from_chars does not take a leading plus
 template <typename T>
-bool read_integer(std::string_view text, int base, T &result)
+bool read_integer(std::string_view text, int base, T &result, const char **end = nullptr)
 {
 	if (std::is_signed_v<T> && !text.empty() && (text.front() == '+'))
 	{
@@ -56,11 +63,13 @@ bool read_integer(std::string_view text, int base, T &result)
 	if (ec != std::errc())
 		return false;
 	result = value;
+	if (end)
+		*end = ptr;
 	return true;
 }
 
 // decimal only; no infinities or NaNs, which no layout means
-bool read_double(std::string_view text, double &result)
+bool read_double(std::string_view text, double &result, const char **end = nullptr)
 {
 	text = skip_space(text);
 	std::string_view body = text;
@@ -75,6 +84,8 @@ bool read_double(std::string_view text, double &result)
 	if ((ec != std::errc()) || !std::isfinite(value))
 		return false;
 	result = value;
+	if (end)
+		*end = ptr;
 	return true;
 }
 
@@ -122,23 +133,29 @@ bool layout_parse_int(std::string_view text, int &result)
 {
 	text = skip_space(text);
 	std::size_t skip;
+	const char *end = nullptr;
 	if (has_hex_prefix(text, skip))
 	{
 		u32 value;
-		if (!read_integer(text.substr(skip), 16, value))
+		if (!read_integer(text.substr(skip), 16, value, &end) || !only_space_after(text, end))
 			return false;
 		result = int(value);
 		return true;
 	}
 	if (!text.empty() && (text.front() == '#'))
 		text.remove_prefix(1);
-	return read_integer(text, 10, result);
+	int value;
+	if (!read_integer(text, 10, value, &end) || !only_space_after(text, end))
+		return false;
+	result = value;
+	return true;
 }
 
 bool layout_parse_float(std::string_view text, float &result)
 {
 	double value;
-	if (!read_double(text, value) || (std::fabs(value) > double(std::numeric_limits<float>::max())))
+	const char *end = nullptr;
+	if (!read_double(text, value, &end) || !only_space_after(text, end) || (std::fabs(value) > double(std::numeric_limits<float>::max())))
 		return false;
 	result = float(value);
 	return true;

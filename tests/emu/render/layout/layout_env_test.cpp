@@ -86,7 +86,7 @@ TEST_F(LayoutEnvironment, NumberReaders)
 	struct row { const char *text; int expected; };
 	row const ints[] =
 	{
-		{ "$FF", 255 }, { "0x10", 16 }, { "0X1f", 31 }, { "#-5", -5 }, { " 42", 42 }, { "42abc", 42 }, { "+7", 7 },
+		{ "$FF", 255 }, { "0x10", 16 }, { "0X1f", 31 }, { "#-5", -5 }, { " 42 ", 42 }, { "42abc", 99 }, { "+7", 7 }, { "$FFg", 99 }, { "1.5", 99 },
 		{ "$FFFFFFFF", -1 }, { "abc", 99 }, { "$100000000", 99 }, { "99999999999", 99 }, { "", 99 }, { "$", 99 },
 	};
 	for (const row &r : ints)
@@ -97,7 +97,8 @@ TEST_F(LayoutEnvironment, NumberReaders)
 	EXPECT_EQ(99, root.get_attribute_int(rig.node("<n/>"), "v", 99));
 
 	struct frow { const char *text; float expected; };
-	frow const floats[] = { { "1.5", 1.5f }, { "0x10", 0.0f }, { "-2e1", -20.0f }, { "abc", 9.0f }, { "nan", 9.0f }, { "1e99", 9.0f } };
+	// a number read in part is none: "5x" and "0x10" placed an element at 5 and 0
+	frow const floats[] = { { "1.5", 1.5f }, { " 1.5\t", 1.5f }, { "0x10", 9.0f }, { "5x", 9.0f }, { "-2e1", -20.0f }, { "abc", 9.0f }, { "nan", 9.0f }, { "1e99", 9.0f } };
 	for (const frow &r : floats)
 	{
 		auto const &node = rig.node(std::string("<n v=\"") + r.text + "\"/>");
