@@ -6,6 +6,7 @@
 #include <rapidjson/error/en.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -249,8 +250,11 @@ std::string bgfx_util::parse_json(rapidjson::Document &document, const char *byt
 	// the shapes of text every reader takes; a comment ends at any line end
 	std::string text;
 	std::string refused;
-	const auto said = [&refused] (unsigned line, const std::string &what)
+	// such a line refuses the file, where the reader would pass over it alone
+	const auto said = [&refused] (unsigned line, std::string what)
 	{
+		if (what.ends_with(" and is ignored"))
+			what.resize(what.size() - std::strlen(" and is ignored"));
 		if (refused.empty())
 			refused = util::string_format("line %u %s", line, what);
 	};

@@ -764,7 +764,8 @@ TEST_F(BgfxChainLoading, FilesRefusedBeforeReading)
 	const std::pair<std::string, std::string> cases[] = {
 		{ deep, "arrays and objects nested more than 64 deep" },
 		{ R"({ "name": "n", "author": "a", "deep": )" + std::string(65, '[') + std::string(65, ']') + ", \"passes\": [] }", "arrays and objects nested more than 64 deep" },
-		{ R"({ "name": "n", "author": "a", "passes": [], "passes": [ { "effect": "pass", "name": "p", "output": "output" } ] })", "key 'passes' given twice in one object" } };
+		{ R"({ "name": "n", "author": "a", "passes": [], "passes": [ { "effect": "pass", "name": "p", "output": "output" } ] })", "key 'passes' given twice in one object" },
+		{ std::string("{ \"name\": \"n\",\n\"au\0thor\": \"a\", \"passes\": [] }", 45), "line 2 holds a NUL byte" } };
 	for (const auto &[text, reason] : cases)
 	{
 		m_dir.write("chains/sub/x.json", text);
