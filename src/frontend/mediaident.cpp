@@ -20,6 +20,7 @@
 #include "unicode.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <memory>
 #include <string>
@@ -233,7 +234,7 @@ void media_identifier::digest_file(std::vector<file_info> &info, const std::stri
 	util::core_file::ptr file;
 	if (util::core_file::open(path, OPEN_FLAG_READ, file) != osd_file::error::NONE)
 	{
-		osd_printf_error("%s: error opening file\n", path);
+		osd_printf_error("%s: error opening file: %s\n", path, osd_open_failure_reason(path, errno));
 		return;
 	}
 	const u64 length = file->size();

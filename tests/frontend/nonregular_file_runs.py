@@ -63,9 +63,14 @@ OPTIONS = (
     ('cfg', ['-cfg_directory', '{run}/cfg'], ALL - {'dangling'}),
     # a plugin's init.lua, which the shipped boot.lua runs with dofile
     ('plugin', ['-pluginspath', '{run}/plugins', '-plugin', 'probe'], ALL),
+    # a folder is what -romident looks into
+    ('romident', ['-romident', '{thing}'], ALL - {'folder', 'device'}),
+    # the load alone: the exit writes none
+    ('nvram', ['-nvram_directory', '{run}/nvram', '-nonvram_save'], ALL - {'dangling', 'device'}),
 )
 # where the thing stands for the rows that name a folder
-PLACES = {'final_snapshot': 'snap/coh1002m/final.png', 'cfg': 'cfg/coh1002m.cfg', 'plugin': 'plugins/probe/init.lua'}
+PLACES = {'final_snapshot': 'snap/coh1002m/final.png', 'cfg': 'cfg/coh1002m.cfg', 'plugin': 'plugins/probe/init.lua',
+          'nvram': 'nvram/coh1002m/at28c16'}
 PLUGIN_JSON = '{"plugin": {"name": "probe", "description": "a probe", "version": "1", "author": "test", "type": "plugin"}}'
 BOOT_LUA = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'plugins', 'boot.lua')
 # the rows (of both tables) whose files the front-end opens alike on the
@@ -77,6 +82,8 @@ FRONT_END = {'record', 'playback', 'mngwrite', 'aviwrite', 'keymap_file', 'uifon
 
 
 def system_of(name):
+    if name == 'romident':
+        return None
     return '___empty' if name in FRONT_END else 'coh1002m'
 
 DEBUG_COMMANDS = ('save {thing},0,10', 'dump {thing},0,10', 'dasm {thing},0,10', 'trace {thing}', 'trace off',
@@ -167,7 +174,7 @@ class Runner:
         def limited():
             if limit:
                 resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
-        command = [self.program, system, '-rompath', os.path.join(self.work, 'roms'), '-sound', 'none',
+        command = [self.program] + ([system] if system else []) + ['-rompath', os.path.join(self.work, 'roms'), '-sound', 'none',
                    '-video', 'none', '-nothrottle', '-seconds_to_run', '1'] + args
         proc = subprocess.Popen(command, cwd=folder, env=dict(self.env, **(env or {})), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                 preexec_fn=limited)

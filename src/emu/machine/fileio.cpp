@@ -731,6 +731,11 @@ std::string open_failure_text(const emu_file &file)
 
 bool open_user_file(emu_file &file, const std::string &name)
 {
+	return open_user_file_result(file, name) == osd_file::error::NONE;
+}
+
+osd_file::error open_user_file_result(emu_file &file, const std::string &name)
+{
 	osd_file::error err = file.open(name);
 	// a folder by the name opens and reads as nothing: said, and passed over
 	// to the archive standing for its own folder, then the next folder
@@ -739,11 +744,9 @@ bool open_user_file(emu_file &file, const std::string &name)
 		osd_printf_error("%s is a folder, not a file\n", file.fullpath());
 		err = file.open_past_plain();
 	}
-	if (err == osd_file::error::NONE)
-		return true;
-	if (err != osd_file::error::NOT_FOUND)
+	if ((err != osd_file::error::NONE) && (err != osd_file::error::NOT_FOUND))
 		osd_printf_error("Could not read %s\n", open_failure_text(file));
-	return false;
+	return err;
 }
 
 std::string special_file_kind(const std::string &path)

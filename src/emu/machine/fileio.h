@@ -256,6 +256,8 @@ std::string open_failure_text(const emu_file &file);
 // name found nowhere is quiet, a folder by the name is said and passed over,
 // any other failure is said as "Could not read PATH: REASON".
 bool open_user_file(emu_file &file, const std::string &name);
+// the same, giving the file layer's result
+osd_file::error open_user_file_result(emu_file &file, const std::string &name);
 
 // What stands at path when it is not a regular file, "a FIFO" or "a folder",
 // found without opening it; empty for a regular file or nothing.

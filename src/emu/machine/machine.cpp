@@ -1068,7 +1068,8 @@ void running_machine::nvram_load()
 	for (device_nvram_interface &nvram : device_interface_iterator<device_nvram_interface>(root_device()))
 	{
 		emu_file file(options().nvram_directory(), OPEN_FLAG_READ);
-		if (file.open(nvram_filename(nvram.device())) == osd_file::error::NONE)
+		// what is no file by the name is said, and the device starts afresh
+		if (open_user_file(file, nvram_filename(nvram.device())))
 		{
 			nvram.nvram_read(file);
 			file.close();
