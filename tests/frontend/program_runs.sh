@@ -410,6 +410,34 @@ for value in $'a\nvolume -9' $'a\rb'; do
   rm -rf "${work:?}/$name"
 done
 
+# Values with quotes, '#', blanks and ';' go into vexo.ini in the lines that
+# read back as written: a second -createconfig, reading it, writes it again
+# byte for byte. One whose quotes leave a '#' outside them, which no line
+# can carry, is refused when it is given, naming its option.
+name=createconfig_values
+values=(snapname 'snaps #2' statename '"quoted"' cheatpath ' lead' artpath 'trail ' ctrlrpath 'a;b c' comment_directory '#ff'
+  hashpath 'say "hi" there' samplepath 'x#y # z' fontpath '"' crosshairpath 'a "#b')
+lines=('snapname                  "snaps #2"' 'statename                 ""quoted""' 'cheatpath                 " lead"'
+  'artpath                   "trail "' 'ctrlrpath                 "a;b c"' 'comment_directory         "#ff"'
+  'hashpath                  "say "hi" there"' 'samplepath                "x#y # z"' 'fontpath                  "'
+  'crosshairpath             a "#b')
+given=()
+for ((i = 0; i < ${#values[@]}; i += 2)); do given+=("-${values[i]}" "${values[i + 1]}"); done
+run "$name" -- -createconfig "${given[@]}"
+expect "$name" 0
+for line in "${lines[@]}"; do grep -qxF -- "$line" "$name/vexo.ini" || fail "$name: no line '$line' in vexo.ini"; done
+cp "$name/vexo.ini" "$name/first.ini"
+run "$name" -- -createconfig
+expect "$name" 0
+cmp -s "$name/first.ini" "$name/vexo.ini" || fail "$name: vexo.ini read back and written again differs: $(diff "$name/first.ini" "$name/vexo.ini" | head -n 6)"
+rm -rf "${work:?}/$name"
+for value in '"snaps #2"' '"#"' '#"#'; do
+  run "$name" -- -createconfig -snapname "$value"
+  expect "$name" 6 "Error: the value of option snapname cannot be held by an INI line, which would read a '#' of it as a comment or drop its outer quotes"
+  no_files "$name" vexo.ini
+  rm -rf "${work:?}/$name"
+done
+
 # Six runs at once in one folder, three times over: every save succeeds
 # (the last complete one wins) and every cfg file is whole.
 mkdir together

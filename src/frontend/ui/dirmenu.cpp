@@ -97,15 +97,23 @@ std::string read_folder_option(vexo_ui_manager &mui, int kind)
 void write_folder_option(vexo_ui_manager &mui, int kind, const std::string &value)
 {
 	const char *const name = s_folders[kind].option;
-	if (mui.options().get_entry(name))
+	try
 	{
-		mui.options().set_value(name, value, OPTION_PRIORITY_CMDLINE);
+		if (mui.options().get_entry(name))
+		{
+			mui.options().set_value(name, value, OPTION_PRIORITY_CMDLINE);
+		}
+		else
+		{
+			emu_options &options = mui.machine().options();
+			if (value != options.value(name))
+				options.set_value(name, value, OPTION_PRIORITY_CMDLINE);
+		}
 	}
-	else
+	catch (const options_exception &refused)
 	{
-		emu_options &options = mui.machine().options();
-		if (value != options.value(name))
-			options.set_value(name, value, OPTION_PRIORITY_CMDLINE);
+		// a name an INI line could not hold keeps the folders as they were
+		mui.machine().popmessage("%s", refused.what());
 	}
 }
 

@@ -3,6 +3,7 @@
 
 #include "corestr.h"
 #include "numtext.h"
+#include "optparse.h"
 
 #include <algorithm>
 #include <cctype>
@@ -118,6 +119,9 @@ void core_options::entry::set_value(std::string &&newvalue, int priority_value, 
 	std::string::size_type const odd = newvalue.find_first_of(std::string_view("\r\n\0", 3));
 	if (odd != std::string::npos)
 		throw options_error_exception("Error: the value of option %s holds a %s, which no INI line can hold\n", name(), newvalue[odd] ? "line end" : "NUL byte");
+	// an INI line has no escapes: what it cannot carry would be saved cut
+	if (!util::options_text::ini_holds(newvalue))
+		throw options_error_exception("Error: the value of option %s cannot be held by an INI line, which would read a '#' of it as a comment or drop its outer quotes\n", name());
 
 	// a rejected value leaves priority and listeners untouched
 	if (m_value_check)

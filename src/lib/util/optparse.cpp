@@ -66,11 +66,6 @@ const char *unadorned_name(int index)
 	return core_options::s_option_unadorned[std::min(index, UNADORNED_COUNT - 1)];
 }
 
-bool is_space(char c)
-{
-	return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
-
 // A boolean named on the command line is turned off only by one of its "no"
 // forms, not by a name of its own that happens to begin with "no".
 std::string boolean_word_value(const core_options::entry &entry, const std::string &name)
@@ -182,22 +177,24 @@ std::string ini_value(std::string text)
 }
 
 
+bool ini_holds(const std::string &value)
+{
+	return (ini_value(value) == value) || (ini_value('"' + value + '"') == value);
+}
+
+
 namespace {
 
 // Quotes values with a blank, a tab or a '#', with white space at either end,
-// and any other value the reader would not give back as written; a quoted
-// form that the reader would change (quotes inside) is used only when the
-// bare form is no better.
+// and any other value the reader would not give back bare; the bare form
+// stands where quotes would change the value (quotes inside).
 bool needs_quotes(const std::string &value)
 {
-	const bool wanted = value.find_first_of(" \t#") != std::string::npos
-			|| (!value.empty() && (is_space(value.front()) || is_space(value.back())))
-			|| ini_value(value) != value;
-	if (!wanted)
-		return false;
-	const bool quoted_ok = ini_value('"' + value + '"') == value;
 	const bool bare_ok = ini_value(value) == value;
-	return quoted_ok || !bare_ok;
+	if (!bare_ok)
+		return true;
+	const bool wanted = value.find_first_of(" \t#") != std::string::npos;
+	return wanted && (ini_value('"' + value + '"') == value);
 }
 
 } // anonymous namespace

@@ -40,6 +40,10 @@ void parse_ini_file(core_options &options, util::core_file &file, int priority, 
 // name: cut at an unquoted '#', trimmed, one enclosing pair of quotes removed.
 std::string ini_value(std::string text);
 
+// Whether an INI line can carry the value, bare or in quotes; there being no
+// escapes, a '#' the quotes around it leave outside them cannot be carried.
+bool ini_holds(const std::string &value);
+
 // With other given, only the options whose value differs from other's.
 std::string output_ini(const std::vector<core_options::entry::shared_ptr> &entries, const core_options *other);
 std::string output_help(const std::vector<core_options::entry::shared_ptr> &entries);

@@ -390,6 +390,49 @@ TEST(OptionsOutput, IniQuotesWhatTheReaderWouldChange)
 	}
 }
 
+// Every value of up to five quotes, '#', blanks and a letter is refused when
+// set, naming its option, or written in a line that reads back as it was: the
+// format has no escapes, and a cut value saved once is kept.
+TEST(OptionsOutput, EveryValueSetReadsBackOrIsRefused)
+{
+	static constexpr char ALPHABET[] = { '"', '#', ' ', 'a' };
+	std::vector<std::string> values = { "" };
+	for (std::size_t from = 0, length = 1; length <= 5; ++length)
+	{
+		std::size_t const to = values.size();
+		for (std::size_t i = from; i < to; ++i)
+			for (char const c : ALPHABET)
+				values.push_back(values[i] + c);
+		from = to;
+	}
+	for (const std::string &value : values)
+	{
+		test_store store;
+		store.add("v", "", option_type::STRING);
+		try
+		{
+			store.options.set_value("v", value, 151);
+		}
+		catch (const options_error_exception &ex)
+		{
+			EXPECT_STREQ("Error: the value of option v cannot be held by an INI line, which would read a '#' of it as a comment or drop its outer quotes\n", ex.what()) << value;
+			EXPECT_EQ("", store.value("v")) << value;
+			continue;
+		}
+		// the line as the INI reader takes it: the name, then the value's text
+		const std::string line = store.ini();
+		ASSERT_EQ(0U, line.find("v ")) << line;
+		EXPECT_EQ(value, util::options_text::ini_value(line.substr(1, line.size() - 2))) << "[" << value << "] as written: " << line;
+	}
+	// as the command line gives them
+	for (const char *value : { "\"snaps #2\"", "\"#\"", "#\"#" })
+	{
+		test_store store;
+		store.add("v", "", option_type::STRING);
+		EXPECT_THROW(store.parse({ "prog", "-v", value }), options_error_exception) << value;
+	}
+}
+
 TEST(OptionsOutput, HelpLayout)
 {
 	test_store store;
