@@ -163,14 +163,14 @@ else
   done
   # the list of the search, once two screenshots agree
   shot_until "$out/typed.png" still "$out/typed.png" || fail "the chooser did not stand still after the search"
-  # 1,000 characters at paste speed, letters and Backspace in turn, that
-  # leave the same search: the search line comes back only if every one
-  # arrived, in order
-  pasted=$(printf 'x\b%.0s' $(seq 492); printf '\b\b\b\b\b\b\b\bcoh1002m')
+  # 3,000 characters at paste speed, hundreds to a frame, letters and
+  # Backspace in turn, that leave the same search: the search line comes
+  # back only if every one arrived, in order
+  pasted=$(printf 'x\b%.0s' $(seq 1492); printf '\b\b\b\b\b\b\b\bcoh1002m')
   xdotool type --delay 0 "$pasted"
   was=$("$python" top.py "$out/typed.png")
   same_top() { [ "$("$python" top.py "$1")" = "$was" ]; }
-  shot_until "$out/pasted.png" same_top "$out/pasted.png" || fail "the search line after 1,000 characters pasted is not that of coh1002m typed"
+  shot_until "$out/pasted.png" same_top "$out/pasted.png" || fail "the search line after 3,000 characters pasted is not that of coh1002m typed"
   marks_of "$out/typed.png"
   first=$(mark selected "$out/typed.png.marks")
   info=$(mark info "$out/typed.png.marks")
