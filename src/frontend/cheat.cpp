@@ -16,12 +16,14 @@
 #include "vexomain.h"
 #include "path.h"
 #include "problemtally.h"
+#include "unicode.h"
 
 #include <expat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -64,14 +66,20 @@ bool safe_path_component(std::string_view name)
 	return true;
 }
 
-// A number the file does not hold whole is still read as cheat files always
-// were, and said with its line.
-int attribute_int(const std::string &filename, const util::xml::data_node &node, const char *name, int defvalue)
+// A number the file does not hold whole, or one outside its range, is said
+// with its line and the default read in its place: read in part, or cut to
+// its field, it would set what the file does not say ("1.5" as 1, a line of
+// 300 as 44).
+int attribute_int(const std::string &filename, const util::xml::data_node &node, const char *name, int defvalue, int minimum = INT_MIN, int maximum = INT_MAX)
 {
-	std::string const problem = node.attribute_int_problem(name);
-	if (!problem.empty())
-		osd_printf_warning("%s(%d): %s\n", filename, node.get_line(), problem);
-	return node.get_attribute_int(name, defvalue);
+	std::string problem = node.attribute_int_problem(name);
+	int const value = node.get_attribute_int(name, defvalue);
+	if (problem.empty() && ((value < minimum) || (value > maximum)))
+		problem = util::string_format("%s=\"%s\" is outside %d to %d", name, node.get_attribute_string(name, ""), minimum, maximum);
+	if (problem.empty())
+		return value;
+	osd_printf_warning("%s(%d): %s; %d is read in its place\n", filename, node.get_line(), utf8_escaped(problem), defvalue);
+	return defvalue;
 }
 
 // A parameter's number is a 32-bit pattern for the memory it is written to:
@@ -99,7 +107,7 @@ s64 parameter_number(const std::string &filename, const util::xml::data_node &no
 		trailing.remove_prefix(1);
 	if ((parsed.ec == std::errc()) && trailing.empty())
 		return value;
-	// not one whole number: read as cheat files always were, hexadecimal unsigned
+	// not one whole number: said, and the default in its place
 	int const read = attribute_int(filename, node, name, defvalue);
 	return hex ? s64(u32(read)) : s64(read);
 }
@@ -309,7 +317,7 @@ cheat_script::script_entry::script_entry(cheat_manager &manager, symbol_table &s
 		throw emu_fatalerror("%s(%d): missing format in output tag\n", filename, entrynode.get_line());
 	m_format = format;
 
-	m_line = s8(attribute_int(filename, entrynode, "line", 0));
+	m_line = s8(attribute_int(filename, entrynode, "line", 0, -128, 127));
 
 	const std::string align = entrynode.get_attribute_string("align", "left");
 	if (align == "left")

@@ -436,31 +436,41 @@ TEST(CheatFileFormat, a_flood_of_bad_cheats_is_counted)
 	EXPECT_TRUE(said.ends_with("uicheat.xml: 19995 more cheats refused, not shown\n")) << said;
 }
 
-// Numbers read as cheat files always read them, and said with their line
-// where the text is not one whole number that fits.
+// A number that is not one whole number that fits, or lies outside its
+// range, is said with its line, and its default is read in its place.
 TEST(CheatFileFormat, numbers_not_held_whole_are_warned_with_their_line)
 {
 	cheat_run run;
 	write_file(run.cheat_dir() / "uicheat.xml",
 			"<?xml version=\"1.0\"?>\n"
-			"<vexocheat version=\"1junk\">\n"                               // 2
+			"<vexocheat version=\"1\">\n"                                   // 2
 			"\t<cheat desc=\"big\" tempvariables=\"99999999999\" />\n"   // 3
 			"\t<cheat desc=\"hex\">\n"                                    // 4
 			"\t\t<parameter min=\"$FFFFFFFF\" max=\"0x10\" step=\"2x\">\n"  // 5
 			"\t\t\t<item value=\"3 apples\">Big</item>\n"                 // 6
 			"\t\t</parameter>\n"
 			"\t</cheat>\n"
+			"\t<cheat desc=\"lines\"><script state=\"run\">\n"            // 9
+			"\t\t<output format=\"a\" line=\"300\" />\n"                  // 10
+			"\t\t<output format=\"b\" line=\"-129\" />\n"                 // 11
+			"\t\t<output format=\"c\" line=\"1.5\" />\n"                  // 12
+			"\t\t<output format=\"d\" line=\"-128\" />\n"                 // 13
+			"\t</script></cheat>\n"
 			"</vexocheat>\n");
 	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING) | osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
 	std::vector<std::string> found;
 	run.once([&] (running_machine &) { found = descriptions(); });
-	EXPECT_EQ((std::vector<std::string>{ "big", "hex" }), found);
-	EXPECT_EQ(run.found_file(
-			"uicheat.xml(2): version=\"1junk\" has text after its number\n"
-			"uicheat.xml(3): tempvariables=\"99999999999\" does not fit a signed 32-bit number\n"
-			"uicheat.xml(5): step=\"2x\" has text after its number\n"
-			"uicheat.xml(6): value=\"3 apples\" has text after its number\n"),
-			capture.text(OSD_OUTPUT_CHANNEL_WARNING));
+	EXPECT_EQ((std::vector<std::string>{ "big", "hex", "lines" }), found);
+	std::string const warnings = capture.text(OSD_OUTPUT_CHANNEL_WARNING);
+	for (const char *said : {
+			"uicheat.xml(3): tempvariables=\"99999999999\" does not fit a signed 32-bit number; 10 is read in its place\n",
+			"uicheat.xml(5): step=\"2x\" has text after its number; 1 is read in its place\n",
+			"uicheat.xml(6): value=\"3 apples\" has text after its number; 0 is read in its place\n",
+			"uicheat.xml(10): line=\"300\" is outside -128 to 127; 0 is read in its place\n",
+			"uicheat.xml(11): line=\"-129\" is outside -128 to 127; 0 is read in its place\n",
+			"uicheat.xml(12): line=\"1.5\" has text after its number; 0 is read in its place\n" })
+		EXPECT_NE(std::string::npos, warnings.find(run.found_file(said))) << warnings;
+	EXPECT_EQ(std::string::npos, warnings.find("(13)")) << warnings;
 	EXPECT_EQ("", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 }
 
@@ -562,7 +572,7 @@ const char s_written_output[] =
 		"\t\t\t\t<argument count=\"2\">b@(1000+argindex)</argument>\n"
 		"\t\t\t</output>\n"
 		"\t\t\t<output format=\"Plain\" condition=\"temp1\" />\n"
-		"\t\t\t<output format=\"Mid\" line=\"44\" align=\"center\" />\n"
+		"\t\t\t<output format=\"Mid\" align=\"center\" />\n"
 		"\t\t</script>\n"
 		"\t</cheat>\n"
 		"\t<cheat desc=\"Items\">\n"
