@@ -54,14 +54,16 @@ grep -q "^Fatal error: The Qt debugger needs a display.*-debugger gdbstub.*-debu
 
 # A display named that does not open, or a platform Qt has not, ends the
 # start alike, naming what was tried and why, where Qt aborted the program;
-# a window asked for on that display says what was tried before. SDL keeps a
-# D-Bus connection it makes for a named display past the exit, which is no
-# leak of ours.
+# a window asked for on that display says what was tried before, and the
+# ImGui debugger, its bgfx window made on no display, says the same. SDL
+# keeps a D-Bus connection it makes for a named display past the exit, which
+# is no leak of ours.
 nowhere=:7919
 starts=(
   "qt|soft|DISPLAY=$nowhere|the X display '$nowhere' named by DISPLAY does not open (no X server answers there, or it refused the connection)"
   "qt|none|DISPLAY=garbage|the X display 'garbage' named by DISPLAY does not open (it is no display name)"
   "qt|none|QT_QPA_PLATFORM=nosuchplatform|the platform 'nosuchplatform' named by QT_QPA_PLATFORM is none of Qt's (.*offscreen.*)"
+  "imgui|bgfx|DISPLAY=$nowhere|the X display '$nowhere' named by DISPLAY does not open (no X server answers there, or it refused the connection)"
 )
 for start in "${starts[@]}"; do
   IFS='|' read -r debugger video setting reason <<< "$start"
