@@ -240,9 +240,9 @@ void harddisk_image_device::close_disk()
 }
 
 // the difference file's own failure, so that the message names its cause
-chd_error harddisk_image_device::open_disk_diff(const char *name, chd_file &source, chd_file &diff_chd, std::string &created, std::string &failure)
+chd_error harddisk_image_device::open_disk_diff(const char *name, chd_file &source, chd_file &diff_chd, rom_load_manager::made_diff &created, std::string &failure)
 {
-	created.clear();
+	created = rom_load_manager::made_diff();
 	failure.clear();
 	std::string const fname = std::string(name) + ".dif";
 	emu_file diff_file(machine().options().value(OPTION_DIFF_DIRECTORY), OPEN_FLAG_READ | OPEN_FLAG_WRITE);
@@ -254,6 +254,7 @@ chd_error harddisk_image_device::open_disk_diff(const char *name, chd_file &sour
 		return diff_chd.open(fullpath.c_str(), true, &source);
 	}
 
+	std::string const missing = rom_load_manager::diff_folder_to_make(machine().options().value(OPTION_DIFF_DIRECTORY));
 	emu_file create_file(machine().options().value(OPTION_DIFF_DIRECTORY), OPEN_FLAG_READ | OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
 	filerr = create_file.open(fname);
 	if (filerr != osd_file::error::NONE)
@@ -268,15 +269,16 @@ chd_error harddisk_image_device::open_disk_diff(const char *name, chd_file &sour
 	chd_error err = diff_chd.create(fullpath.c_str(), source.logical_size(), source.hunk_size(), compression, source);
 	if (err == CHDERR_NONE)
 		err = diff_chd.clone_all_metadata(source);
+	rom_load_manager::made_diff const made{ fullpath, missing };
 	if (err != CHDERR_NONE)
 	{
 		// half made, it would be taken for a difference file on the next mount
 		diff_chd.close();
-		static_cast<void>(osd_file::remove(fullpath));
+		rom_load_manager::remove_made_diff(made);
 	}
 	else
 	{
-		created = fullpath;
+		created = made;
 	}
 	return err;
 }
@@ -352,7 +354,7 @@ image_init_result harddisk_image_device::internal_load_hd()
 
 	chd_error err = CHDERR_NONE;
 	// a difference file this load made, removed when the disk is refused
-	std::string created_diff;
+	rom_load_manager::made_diff created_diff;
 	std::string diff_failure;
 	bool diff_failed = false;
 	if (loaded_through_softlist())
@@ -432,8 +434,7 @@ image_init_result harddisk_image_device::internal_load_hd()
 	close_disk();
 	m_current_chd = nullptr;
 	// the next mount of a good image by this name would be refused its parent
-	if (!created_diff.empty())
-		static_cast<void>(osd_file::remove(created_diff));
+	rom_load_manager::remove_made_diff(created_diff);
 	seterror(IMAGE_ERROR_INVALID_IMAGE, reason.c_str());
 	return image_init_result::FAIL;
 }

@@ -6,6 +6,7 @@
 
 #include "device/device.h"
 #include "device/diimage.h"
+#include "media/romload.h"
 
 #include "chd.h"
 #include "harddisk.h"
@@ -70,9 +71,9 @@ private:
 	std::string sector_size_refusal() const { return sector_size_refusal(hard_disk_get_info(m_hard_disk_file)->sectorbytes); }
 	image_init_result internal_load_hd();
 	image_init_result load_raw(util::core_file &file, const u8 *header, u32 header_bytes);
-	// created: the path of a difference file this call made, else empty;
-	// failure: why one could not be made
-	chd_error open_disk_diff(const char *name, chd_file &source, chd_file &diff_chd, std::string &created, std::string &failure);
+	// created: what this call made, to be removed when the disk is
+	// refused; failure: why a difference file could not be made
+	chd_error open_disk_diff(const char *name, chd_file &source, chd_file &diff_chd, rom_load_manager::made_diff &created, std::string &failure);
 	void close_disk();
 
 	chd_file *m_current_chd;

@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <list>
 #include <map>
 #include <optional>
@@ -423,11 +424,11 @@ void rom_load_manager::remove_created_diffs()
 {
 	for (const std::unique_ptr<open_chd> &chd : m_disk_list)
 	{
-		if (chd->m_created_diff.empty())
+		if (chd->m_created_diff.file.empty())
 			continue;
 		chd->m_diffchd.close();
-		static_cast<void>(osd_file::remove(chd->m_created_diff));
-		chd->m_created_diff.clear();
+		remove_made_diff(chd->m_created_diff);
+		chd->m_created_diff = made_diff();
 	}
 }
 
@@ -1018,7 +1019,53 @@ std::string rom_load_manager::diff_creation_failure(const emu_file &file)
 	return open_failure_text(file);
 }
 
-chd_error rom_load_manager::open_disk_diff(const emu_options &options, const rom_entry *romp, chd_file &source, chd_file &diff_chd, std::string *created,
+namespace {
+
+std::string parent_folder(const std::string &path)
+{
+	std::string::size_type const sep = path.find_last_of(PATHSEPCH);
+	return ((sep == std::string::npos) || !sep) ? std::string() : path.substr(0, sep);
+}
+
+// the outermost of the folder and its parents that is not there; empty when it is
+std::string outermost_missing_folder(std::string folder)
+{
+	std::string missing;
+	while (!folder.empty() && !osd_stat(folder))
+	{
+		missing = folder;
+		folder = parent_folder(folder);
+	}
+	return missing;
+}
+
+} // anonymous namespace
+
+std::string rom_load_manager::diff_folder_to_make(const char *diff_directory)
+{
+	// a new file is made in the first folder of the path
+	std::string first_folder;
+	path_iterator(diff_directory).next(first_folder);
+	return outermost_missing_folder(first_folder);
+}
+
+void rom_load_manager::remove_made_diff(const made_diff &made)
+{
+	if (made.file.empty())
+		return;
+	static_cast<void>(osd_file::remove(made.file));
+	if (made.folder.empty())
+		return;
+	// only folders at or below the outermost one made, as the open named them
+	for (std::string folder = parent_folder(made.file); folder.starts_with(made.folder); folder = parent_folder(folder))
+	{
+		std::error_code err;
+		if (!std::filesystem::remove(folder, err) || (folder == made.folder))
+			break;
+	}
+}
+
+chd_error rom_load_manager::open_disk_diff(const emu_options &options, const rom_entry *romp, chd_file &source, chd_file &diff_chd, made_diff *made,
 		std::string *failure)
 {
 	// the name makes a file and its folders: only a plain one may
@@ -1036,6 +1083,7 @@ chd_error rom_load_manager::open_disk_diff(const emu_options &options, const rom
 			return diff_chd.open(fullpath.c_str(), true, &source);
 	}
 
+	std::string const missing = diff_folder_to_make(options.value(OPTION_DIFF_DIRECTORY));
 	diff_file.set_openflags(OPEN_FLAG_READ | OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
 	if (diff_file.open(filename) != osd_file::error::NONE)
 	{
@@ -1048,18 +1096,18 @@ chd_error rom_load_manager::open_disk_diff(const emu_options &options, const rom
 
 	std::array<chd_codec_type, chd_file::CODEC_SLOTS> const none{};
 	chd_error err = diff_chd.create(fullpath.c_str(), source.logical_size(), source.hunk_size(), none, source);
-	if (err != CHDERR_NONE)
-		return err;
-	err = diff_chd.clone_all_metadata(source);
+	if (err == CHDERR_NONE)
+		err = diff_chd.clone_all_metadata(source);
+	made_diff const making{ fullpath, missing };
 	if (err != CHDERR_NONE)
 	{
 		// half made, it would be taken for a difference file on the next run
 		diff_chd.close();
-		static_cast<void>(osd_file::remove(fullpath));
+		remove_made_diff(making);
 	}
-	else if (created)
+	else if (made)
 	{
-		*created = fullpath;
+		*made = making;
 	}
 	return err;
 }

@@ -53,10 +53,22 @@ public:
 	// along the device's search path, and its parent systems' disks when it is a system
 	static chd_error open_disk_image(const emu_options &options, const device_t &device, const rom_entry *romp, chd_file &image_chd);
 	static chd_error open_disk_image(const emu_options &options, rom_search_paths searchpath, const rom_entry *romp, chd_file &image_chd, const open_disk_parent_iterator &next_parent);
-	// created, when given, takes the path of a difference file this call made
-	// failure, when given, takes why a difference file could not be made
-	static chd_error open_disk_diff(const emu_options &options, const rom_entry *romp, chd_file &source, chd_file &diff_chd, std::string *created = nullptr,
+	// what making a difference file made: the file, and the outermost of the
+	// folders made for it (empty when they were all there)
+	struct made_diff
+	{
+		std::string file;
+		std::string folder;
+	};
+	// made, when given, tells what this call made; failure, when given,
+	// takes why a difference file could not be made
+	static chd_error open_disk_diff(const emu_options &options, const rom_entry *romp, chd_file &source, chd_file &diff_chd, made_diff *made = nullptr,
 			std::string *failure = nullptr);
+	// removes what making a difference file made: the file, then each folder
+	// made for it that is still empty
+	static void remove_made_diff(const made_diff &made);
+	// the outermost folder a new difference file along the search path would be made in that is not there yet
+	static std::string diff_folder_to_make(const char *diff_directory);
 	// after a failed open of a difference file to make: why, a folder in its
 	// path that is a file said as such
 	static std::string diff_creation_failure(const emu_file &file);
@@ -82,7 +94,7 @@ private:
 		chd_file m_origchd;
 		chd_file m_diffchd;
 		// the difference file made in this run, empty when it was there before
-		std::string m_created_diff;
+		made_diff m_created_diff;
 	};
 
 	// A start that fails leaves the difference folder as it was: a file

@@ -233,7 +233,7 @@ def check_refused(disk):
         # a geometry the difference file only copied is the image's fault
         check(len(line) == 1 and DISK in line[0] and re.search(fault, line[0]) and '.dif' not in line[0],
               '%s: the image and "%s" not named in one line: %s' % (case, fault, text[-800:]))
-        check(not os.path.exists(os.path.join(disk.work, 'diff', 'jdreddc.dif')), '%s: the refused start left its difference file' % case)
+        check(not os.path.exists(os.path.join(disk.work, 'diff')), '%s: the refused start left its difference folder' % case)
 
 
 # what is no file, each made at a path, and the fault it is said as when it
@@ -258,7 +258,7 @@ def check_sector_sizes(disk):
     and its sector size, in a run and by -verifyroms, and no difference file
     left behind; a good disk
     then put in the refused one's place starts over the folder it left"""
-    diff = os.path.join(disk.work, 'diff', 'jdreddc.dif')
+    diff = os.path.join(disk.work, 'diff')
     for version in (3, 4, 5):
         for unit in (1, 256, 1024, 4096):
             geometry = 'CYLS:%d,HEADS:1,SECS:%d,BPS:%d' % (CYLINDERS, 4096 // unit, unit)
