@@ -391,8 +391,8 @@ void sound_stream::postload()
 	std::vector<std::pair<u32, u32> > seen;
 	for (stream_input &input : m_input)
 	{
-		// what a state of a source at the host's rate holds is the saving
-		// run's rate, which an uninterrupted run under this one never saw
+		// a rate a state gives a source at the host's rate is the saving
+		// run's, which an uninterrupted run under this one never saw
 		if (input.m_source && input.m_source->m_stream->m_output_rate)
 			input.m_lowest_source_rate = input.m_highest_source_rate = 0;
 		for (u32 *const rate : { &input.m_lowest_source_rate, &input.m_highest_source_rate })
