@@ -940,7 +940,9 @@ void register_file(lua_State *L, int emu)
 			.method("write", [] (emu_file &file, std::string_view data) { return file.write(data.data(), u32(data.size())); })
 			.method("open", [] (emu_file &file, lua_State *L, std::string_view name) {
 				const std::string path = checked_name(name);
-				return open_counted(L, [&file, &path] { return file.open(path); });
+				// a file only read is one a user keeps: what is no file by the name is said
+				const bool read_only = (file.openflags() & (OPEN_FLAG_READ | OPEN_FLAG_WRITE)) == OPEN_FLAG_READ;
+				return open_counted(L, [&file, &path, read_only] { return read_only ? open_user_file_result(file, path) : file.open(path); });
 			})
 			.method("open_next", [] (emu_file &file, lua_State *L) {
 				return open_counted(L, [&file] { return file.open_next(); });

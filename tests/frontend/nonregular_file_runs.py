@@ -67,10 +67,12 @@ OPTIONS = (
     ('romident', ['-romident', '{thing}'], ALL - {'folder', 'device'}),
     # the load alone: the exit writes none
     ('nvram', ['-nvram_directory', '{run}/nvram', '-nonvram_save'], ALL - {'dangling', 'device'}),
+    # the system's own INI file; one found nowhere is quiet
+    ('ini', ['-inipath', '{run}'], ALL - {'dangling', 'device'}),
 )
 # where the thing stands for the rows that name a folder
 PLACES = {'final_snapshot': 'snap/coh1002m/final.png', 'cfg': 'cfg/coh1002m.cfg', 'plugin': 'plugins/probe/init.lua',
-          'nvram': 'nvram/coh1002m/at28c16'}
+          'nvram': 'nvram/coh1002m/at28c16', 'ini': 'coh1002m.ini'}
 PLUGIN_JSON = '{"plugin": {"name": "probe", "description": "a probe", "version": "1", "author": "test", "type": "plugin"}}'
 BOOT_LUA = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'plugins', 'boot.lua')
 # the rows (of both tables) whose files the front-end opens alike on the
@@ -119,7 +121,7 @@ manager:machine():exit()
 # the readers say a dangling link; a writer makes the file it names; a
 # module found nowhere is said as the names looked at
 SCRIPT_CALLS = (('open r', ALL), ('lines', ALL), ('input', ALL), ('open w', WRITER), ('open a', WRITER), ('output', WRITER),
-                ('dofile', ALL), ('loadfile', ALL), ('require', ALL - {'dangling'}),
+                ('dofile', ALL), ('loadfile', ALL), ('require', ALL - {'dangling'}), ('emu.file', ALL - {'dangling', 'device'}),
                 ('sqlite open', ALL - {'dangling'}), ('sqlite attach', ALL - {'dangling'}), ('sqlite journal', ALL - {'dangling'}))
 
 
@@ -249,6 +251,9 @@ def names(runner, work, kinds):
                     if kind not in kinds:
                         continue
                     lines = [l for l in text.splitlines() if l.startswith(call + ': ')]
+                    # the file layer's reader says it on a line of its own, its result is the error's name
+                    if call == 'emu.file':
+                        lines = [l for l in text.splitlines() if l.startswith(('Could not read ' + thing, thing + ' is a folder'))]
                     if not lines or not any(w in lines[0] for w in SAYS[kind]):
                         problems.append('%s: %s did not say what the %s is: %s' % (label, call, kind, lines or output[-1500:]))
             elif not any(w in text for w in SAYS[kind]):
