@@ -266,9 +266,10 @@ void cli_frontend::start_execution(vexo_machine_manager *manager, const std::vec
 	manager->start_http_server();
 	manager->start_luaengine();
 
+	// each file's problems come under its own "While parsing" heading: they are no error of the command line
 	std::string error_text = errors.str();
 	if (!strtrimspace(error_text).empty())
-		osd_printf_error("Error in command line:\n%s\n", error_text);
+		osd_printf_error("%s\n", error_text);
 
 	if (!vexo_options::system(m_options) && *m_options.system_name())
 		throw emu_fatalerror(EMU_ERR_NO_SUCH_SYSTEM, util::make_format_argument_pack("Unknown system '%s'", m_options.system_name()));

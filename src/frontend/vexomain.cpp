@@ -101,6 +101,11 @@ void vexo_machine_manager::start_luaengine()
 			{
 				m_plugins->parse_ini_file(file);
 			}
+			catch (const options_warning_exception &warning)
+			{
+				// every value was read: only lines passed over are said
+				osd_printf_warning("While parsing %s:\n%s\n", file.fullpath(), warning.what());
+			}
 			catch (const options_exception &error)
 			{
 				osd_printf_error("**Error loading plugin.ini**\n");

@@ -207,8 +207,8 @@ TEST(CliInis, ini_problems_are_reported_before_a_verb_and_before_a_run)
 	folder.write("___empty.ini", "no_such_option 1\n");
 	const auto run = run_program(folder.path(), "___empty -video none -sound none -seconds_to_run 1 -language ''");
 	EXPECT_EQ(0, run.status);
-	EXPECT_TRUE(starts_with(run.err, "Error in command line:\nWhile parsing ./___empty.ini:\n"
-			"Warning: unknown option in INI: no_such_option\n")) << run.err;
+	EXPECT_TRUE(starts_with(run.err, "While parsing ./___empty.ini:\n"
+			"Warning: unknown option in INI: no_such_option (line 1)\n")) << run.err;
 }
 
 // `make run` without the ZN set: the empty system, headless, and what was done said.

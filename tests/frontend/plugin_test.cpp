@@ -265,9 +265,12 @@ TEST_F(PluginStartup, a_bad_plugin_ini_is_reported_and_start_up_goes_on)
 {
 	// a last line that is a name alone is not an option line
 	m_folder.write("plugin.ini", "b 1\na");
-	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR) | osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
 	m_manager->start_luaengine();
-	EXPECT_EQ("**Error loading plugin.ini**\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+	// every value was read: a warning of the line, under the file it is in, and no error
+	EXPECT_EQ("", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+	const std::string warnings = capture.text(OSD_OUTPUT_CHANNEL_WARNING);
+	EXPECT_TRUE(warnings.starts_with("While parsing " + (m_folder / "plugin.ini") + ":\nWarning: invalid line in INI: a")) << warnings;
 	EXPECT_NE(nullptr, m_manager->lua()->state());
 }
 

@@ -143,8 +143,8 @@ TEST(UserFiles, values_outside_an_options_range_are_refused)
 
 	folder.write("vexo.ini", "speed -1\nvolume 5\n");
 	const auto shown = run_program(folder.path(), "-showconfig", s_deadline);
-	EXPECT_NE(std::string::npos, shown.err.find("Error: option speed expects a value from 0.01 to 100, not \"-1\"\n"
-			"Error: option volume expects a value from -32 to 0, not \"5\"\n")) << shown.err;
+	EXPECT_NE(std::string::npos, shown.err.find("Error: option speed expects a value from 0.01 to 100, not \"-1\" (line 1)\n"
+			"Error: option volume expects a value from -32 to 0, not \"5\" (line 2)\n")) << shown.err;
 	EXPECT_NE(std::string::npos, shown.out.find("\nspeed                     1.0\n")) << shown.out;
 	EXPECT_NE(std::string::npos, shown.out.find("\nvolume                    0\n")) << shown.out;
 }

@@ -155,6 +155,11 @@ void load(ui_options &options, const char *inipath)
 	{
 		options.parse_ini_file(file, PRIORITY_INI, true, true);
 	}
+	catch (const options_warning_exception &warning)
+	{
+		// every value was read: only lines passed over are said
+		osd_printf_warning("While parsing %s:\n%s\n", file.fullpath(), warning.what());
+	}
 	catch (const options_exception &error)
 	{
 		osd_printf_error("**Error loading ui.ini**\n");

@@ -6,10 +6,12 @@
 #include "textline.h"
 #include "unicode.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <sstream>
+#include <string_view>
 
 namespace util::options_text {
 
@@ -24,6 +26,13 @@ void raise_to_warning(core_options::condition_type &condition)
 {
 	if (condition == core_options::condition_type::NONE)
 		condition = core_options::condition_type::WARNING;
+}
+
+// the problem of a line followed by its number: "... nosuch (line 5)"
+std::string at_line(unsigned number, std::string_view message)
+{
+	std::string_view const first = message.substr(0, message.find('\n'));
+	return util::string_format("%s (line %u)\n%s", first, number, message.substr(std::min(first.size() + 1, message.size())));
 }
 
 } // anonymous namespace
@@ -44,7 +53,7 @@ void parse_ini_file(core_options &options, util::core_file &file, int priority, 
 	{
 		raise_to_warning(condition);
 		if (reader.count())
-			problems << message;
+			problems << at_line(reader.line_number(), message);
 	};
 
 	std::string line;
@@ -62,7 +71,7 @@ void parse_ini_file(core_options &options, util::core_file &file, int priority, 
 		if ((end == line.size()) && !reader.line_ended())
 		{
 			// only a last line without its end has no white space after the name
-			say(util::string_format("Warning: invalid line in INI: %s", utf8_escaped(line)));
+			say(util::string_format("Warning: invalid line in INI: %s\n", utf8_escaped(line)));
 			continue;
 		}
 
@@ -77,7 +86,7 @@ void parse_ini_file(core_options &options, util::core_file &file, int priority, 
 		std::ostringstream refused;
 		core_options::do_set_value(*entry, ini_value(line.substr(end)), priority, refused, condition);
 		if (!refused.view().empty() && reader.count())
-			problems << refused.view();
+			problems << at_line(reader.line_number(), refused.view());
 	}
 
 	// a file not read to its end is not one to write back (a folder holds

@@ -127,6 +127,18 @@ TEST_F(UiIni, AnInvalidLineIsReportedAndTheRestKept)
 	EXPECT_FLOAT_EQ(0.75f, options.infos_size());
 }
 
+// every value read: the lines passed over are warned of under the file's name, and no error is said
+TEST_F(UiIni, LinesPassedOverAreWarningsOfTheFile)
+{
+	m_first.write("ui.ini", std::string("font_rows 35\nbad\0line\nhide_main_panel 2\n", 40));
+	ui_options options;
+	ui_ini::load(options, inipath().c_str());
+	EXPECT_EQ("", m_capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+	EXPECT_EQ("While parsing " + (m_first / "ui.ini") + ":\nWarning: line 2 holds a NUL byte and is ignored\n\n", m_capture.text(OSD_OUTPUT_CHANNEL_WARNING));
+	EXPECT_EQ(35, options.font_rows());
+	EXPECT_EQ(2, options.hide_main_panel());
+}
+
 TEST_F(UiIni, FailedWritesKeepTheOldFile)
 {
 	ui_options options;

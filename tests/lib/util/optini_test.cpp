@@ -130,23 +130,23 @@ TEST(OptionsIni, LineEndsAndMarks)
 TEST(OptionsIni, Warnings)
 {
 	ini_store store;
-	EXPECT_EQ(store.parse("window 1\nrompath"), "Warning: invalid line in INI: rompath");
+	EXPECT_EQ(store.parse("window 1\nrompath"), "Warning: invalid line in INI: rompath (line 2)\n");
 	EXPECT_EQ(store.value("window"), "1");
 	EXPECT_EQ(store.value("rompath"), "roms");
 
 	EXPECT_EQ(store.parse("first 1\ntitle kept\nsecond 2\n"),
-			"Warning: unknown option in INI: first\nWarning: unknown option in INI: second\n");
+			"Warning: unknown option in INI: first (line 1)\nWarning: unknown option in INI: second (line 3)\n");
 	EXPECT_EQ(store.value("title"), "kept");
 
 	EXPECT_EQ(store.parse("first 1\nsecond 2\nspeed 3\n", 101, true), "");
 	EXPECT_EQ(store.value("speed"), "3");
 
 	// names are matched exactly
-	EXPECT_EQ(store.parse("RomPath x\n"), "Warning: unknown option in INI: RomPath\n");
+	EXPECT_EQ(store.parse("RomPath x\n"), "Warning: unknown option in INI: RomPath (line 1)\n");
 
 	// control bytes and bytes that are no UTF-8 are quoted escaped
 	EXPECT_EQ(store.parse("r\xc3\xb6m\x1b[2J\xff 1\nwindow 1\nrom\x7f\xe2\x82"),
-			"Warning: unknown option in INI: r\xc3\xb6m\\x1B[2J\\xFF\nWarning: invalid line in INI: rom\\x7F\\xE2\\x82");
+			"Warning: unknown option in INI: r\xc3\xb6m\\x1B[2J\\xFF (line 1)\nWarning: invalid line in INI: rom\\x7F\\xE2\\x82 (line 3)\n");
 }
 
 // A file of many bad lines says the first few, of every kind, and counts the rest.
@@ -159,7 +159,7 @@ TEST(OptionsIni, AFloodOfProblemsIsCounted)
 	ini_store store;
 	const std::string problems = store.parse(text);
 	EXPECT_EQ(6, std::count(problems.begin(), problems.end(), '\n')) << problems;
-	EXPECT_NE(std::string::npos, problems.find("Warning: unknown option in INI: nosuch\n")) << problems;
+	EXPECT_NE(std::string::npos, problems.find("Warning: unknown option in INI: nosuch (line 2)\n")) << problems;
 	EXPECT_NE(std::string::npos, problems.find("Warning: line 5 holds a NUL byte and is ignored\n")) << problems;
 	EXPECT_TRUE(problems.ends_with("Warning: 99995 more problems in this file not shown\n")) << problems;
 	EXPECT_EQ(store.value("title"), "kept");
@@ -200,8 +200,8 @@ TEST(OptionsIni, NumbersThatDoNotParseAreReportedAndReadingGoesOn)
 	}
 	catch (const options_exception &e)
 	{
-		EXPECT_STREQ("Error: option frameskip expects an integer, not \"lots\"\nError: option speed expects a number, not \"quick\"\n"
-			"Error: option frameskip expects an integer, not \"5x\"\nError: option speed expects a number, not \"0.05x\"\n", e.what());
+		EXPECT_STREQ("Error: option frameskip expects an integer, not \"lots\" (line 1)\nError: option speed expects a number, not \"quick\" (line 3)\n"
+			"Error: option frameskip expects an integer, not \"5x\" (line 4)\nError: option speed expects a number, not \"0.05x\" (line 5)\n", e.what());
 	}
 	EXPECT_EQ(store.value("frameskip"), "0");
 	EXPECT_EQ(store.value("speed"), "2");
