@@ -212,13 +212,10 @@ void menu_file_selector::populate(float &customtop, float &)
 void menu_file_selector::handle()
 {
 	const event *const ev = process(0);
-	if (!ev)
+	if (!ev || !ev->itemref)
 		return;
-	// a character goes to the search whichever row is selected
 	if (ev->iptkey == IPT_UI_SELECT)
 	{
-		if (!ev->itemref)
-			return;
 		// the entry goes with the rows when a folder is entered
 		const file_selector_entry entry = *static_cast<const file_selector_entry *>(ev->itemref);
 		select_item(entry);

@@ -133,8 +133,7 @@ void simple_menu_select_game::handle()
 	machine().ui_input().pressed(IPT_UI_PAUSE);
 
 	const event *const ev = process(0);
-	// a character goes to the search whichever row is selected
-	if (ev)
+	if (ev && ev->itemref)
 	{
 		if (m_error)
 		{
@@ -142,7 +141,7 @@ void simple_menu_select_game::handle()
 			m_error = false;
 			machine().ui_input().reset();
 		}
-		else if ((ev->iptkey == IPT_UI_SELECT) && ev->itemref)
+		else if (ev->iptkey == IPT_UI_SELECT)
 			inkey_select(ev);
 		else if (ev->iptkey == IPT_UI_CANCEL)
 			inkey_cancel();

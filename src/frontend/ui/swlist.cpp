@@ -159,10 +159,9 @@ void menu_software_list::populate(float &, float &)
 void menu_software_list::handle()
 {
 	const event *const ev = process(0);
-	if (!ev)
+	if (!ev || !ev->itemref)
 		return;
 
-	// a character goes to the search whichever row is selected
 	if ((ev->iptkey == IPT_UI_SELECT) && (ev->itemref == ITEMREF_SWITCH_ITEM_ORDERING))
 	{
 		m_ordered_by_shortname = !m_ordered_by_shortname;
@@ -171,7 +170,7 @@ void menu_software_list::handle()
 		machine().popmessage(TR("Switched Order: entries now ordered by %s"),
 				m_ordered_by_shortname ? TR("shortname") : TR("description"));
 	}
-	else if ((ev->iptkey == IPT_UI_SELECT) && ev->itemref)
+	else if (ev->iptkey == IPT_UI_SELECT)
 	{
 		m_result = static_cast<const entry_info *>(ev->itemref)->shortname;
 		stack_pop();
