@@ -599,6 +599,7 @@ void rom_load_manager::process_rom_entries(rom_search_paths searchpath, u8 bios,
 			std::unique_ptr<emu_file> file;
 			if (relevant)
 			{
+				m_unreadable_said = false;
 				file = open_rom_file(searchpath, romp, tried, from_list);
 				if (!file)
 					handle_missing_file(romp, tried, CHDERR_NONE);
@@ -690,6 +691,8 @@ std::unique_ptr<emu_file> rom_load_manager::open_rom_file(const std::vector<std:
 		return result;
 	if (filerr != osd_file::error::NOT_FOUND)
 		m_error_text += util::string_format("%s\n", open_failure_text(*result));
+	// a member that is there is not said to be missing as well
+	m_unreadable_said = !result->member_fault().empty();
 	result.reset();
 	return result;
 }
@@ -823,7 +826,7 @@ void rom_load_manager::handle_missing_file(const rom_entry *romp, const std::vec
 	if (is_disk && (chderr != CHDERR_FILE_NOT_FOUND))
 		m_error_text += util::string_format("%s CHD ERROR: %s%s\n", name, chd_file::error_string(chderr), detail.empty() ? std::string() : " (" + detail + ")");
 
-	bool const quiet = is_disk && (chderr != CHDERR_FILE_NOT_FOUND);
+	bool const quiet = (is_disk && (chderr != CHDERR_FILE_NOT_FOUND)) || (!is_disk && m_unreadable_said);
 	if (romp->flags() & FILE_OPTIONAL)
 	{
 		if (!quiet)

@@ -135,6 +135,8 @@ private:
 	std::vector<std::unique_ptr<open_chd> > m_disk_list;
 	// set at the first reset: the machine started
 	bool m_started = false;
+	// the file last sought is an archive member said unreadable
+	bool m_unreadable_said = false;
 	memory_region *m_current_region = nullptr;
 	std::string m_error_text;
 	std::string m_software_warning_text;

@@ -476,7 +476,8 @@ def check_set_members(disk):
             result, _ = disk.run()
             text = result.stdout + result.stderr
             said = re.search(r'^%s: %s (declares|is stored with|cannot be decompressed)' % (re.escape(zipped), re.escape(BIOS_FILE)), text, re.M)
-            check(result.returncode == 2 and said, 'a BIOS member of %s: exit code %d, not said with the archive and the fault: %s' % (case, result.returncode, text[-800:]))
+            check(result.returncode == 2 and said and (BIOS_FILE + ' NOT FOUND') not in text,
+                  'a BIOS member of %s: exit code %d, not said with the archive and the fault: %s' % (case, result.returncode, text[-800:]))
             text, _ = verify(disk)
             check(re.search(r'^jdredd +: %s \(\d+ bytes\) - %s' % (re.escape(BIOS_FILE), audited), text, re.M) and
                   re.search(r'^romset jdredd \[coh1000a\] is bad$', text, re.M),
