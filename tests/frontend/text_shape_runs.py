@@ -3,13 +3,16 @@
 program as a user runs it on the ZN test set.
 
 Each shape makes one run that reads the emulator INI, the system INI, ui.ini,
-plugin.ini, a key map, a debugger script, a category file and the Lua script,
-all shaped alike: LF lines with bytes that are no UTF-8, CR LF, a UTF-8
-byte-order mark, UTF-16 with its mark, no final line end, a line past every
-reader's limit, a line holding a NUL and 100,000 bad lines. Each run ends with
-status 0, reads every value as written (byte for byte, or as UTF-8 from
-UTF-16), says what it passed over with the file and the line, and leaves every
-file as it was.
+plugin.ini, a key map, a debugger script, a category file, the favourites, the
+UI font (BDF), a plugin's plugin.json and the Lua script, all shaped alike: LF
+lines with bytes that are no UTF-8, CR LF and CR (by turns, file by file), a
+UTF-8 byte-order mark, UTF-16 and UTF-32 of either order with their marks (by
+turns), no final line end, a line past every reader's limit, a line holding a
+NUL and 100,000 bad lines. Each run ends with status 0, reads every value as
+written (byte for byte, or as UTF-8 from UTF-16 and UTF-32), says what it
+passed over with the file and the line, once, and leaves every file as it
+was. The favourites hold a record that is no plain name, said with the line
+it starts on: a line passed over before it (in the header) shifts no record.
 
 The same runs read a controller file, a cheat file, a layout and a comment
 file, XML shaped as an XML reader meets it: a mark, UTF-16, CR LF, a huge
@@ -35,18 +38,32 @@ INPUT_DIR = b'in\xffp\xe9'
 LAST_MACHINE = b'm\xe9x'
 KEY_NAME = b'Key \xe9'
 LUA_TEXT = b'caf\xe9'
+PLUGIN_TEXT = b'Shaped \xe9'
 
 READERS = {
     # file: (lines, a bad line of its kind for the flood; most INI files pass
     # over unknown names unsaid, and every one refuses a NUL)
     'ini/vexo.ini': ([b'# shaped', b'snapname ' + SNAPNAME], b'bad\0line'),
-    'ini/coh1002m.ini': ([b'# shaped', b'input_directory ' + INPUT_DIR], b'bad\0line'),
+    'ini/coh1002m.ini': ([b'# shaped', b'input_directory ' + INPUT_DIR, b'nosuch_option 1'], b'bad\0line'),
     'ini/ui.ini': ([b'# shaped', b'last_used_machine ' + LAST_MACHINE, b'categorypath cat'], b'bad\0line'),
     'ini/plugin.ini': ([b'# shaped', b'layout 1'], b'bad\0line'),
     'keymap.txt': ([b'[SDL2]', b'ITEM_ID_A SDL_SCANCODE_Q ' + KEY_NAME], b'ITEM_ID_NOPE SDL_SCANCODE_Q x'),
     'script.cmd': ([b'comlist', b'printf "one"', b'printf "two"', b'go'], b'nosuch 1'),
     'cat/shaped.ini': ([b'[Shaped \xe9]', b'coh1002m'], b'bad\0line'),
+    'fonts/shaped.bdf': ([b'STARTFONT 2.1', b'FONTBOUNDINGBOX 8 10 0 -2', b'CHARS 1', b'STARTCHAR A', b'ENCODING 65', b'DWIDTH 8 0',
+                          b'BBX 8 2 0 0', b'BITMAP', b'FF', b'81', b'ENDCHAR', b'ENDFONT'], b'bad\0line'),
+    'plug/shaped/plugin.json': ([b'{', b'  "plugin": {', b'    "name": "shaped",', b'    "description": "' + PLUGIN_TEXT + b'",',
+                                 b'    "type": "plugin"', b'  }', b'}'], b'bad\0line'),
+    'ui/favorites.ini': ([b'[ROOT_FOLDER]', b'[Favorite]', b'',
+                          b'coh1002m', b'TPS', b'', b'', b'', b'0', b'', b'coh1002m', b'', b'', b'', b'1', b'', b'', b'', b'1',
+                          b'item', b'Item', b'', b'1998', b'Maker', b'1', b'cart', b'coh1002m', b'../x', b'cart_if', b'cartridge', b'0',
+                          b'', b'', b'cartridge', b'1'], b'bad\0line'),
 }
+# the line the favourites' second record, no plain name, starts on
+FAVORITE_SKIPPED = 20
+# the encodings the wide shape gives its files by turns, and the line ends the cr_crlf shape does
+WIDE = ('utf-16-le', 'utf-16-be', 'utf-32-le', 'utf-32-be')
+LINE_ENDS = (b'\r\n', b'\r')
 
 # XML files: (the root's start, its lines, its end, a bad element for the flood)
 SHAPED_TEXT = 'Shaped \u00e9'.encode('utf-8')
@@ -89,18 +106,30 @@ NUL_SAID = {
     'cat/shaped.ini': b'cat/shaped.ini: line 2 holds a NUL byte and is ignored',
     'keymap.txt': b'Keymap: Error on line 2 of keymap.txt - the line holds a NUL byte and is ignored',
     'script.cmd': b'script.cmd: line 2 holds a NUL byte and is ignored',
+    'fonts/shaped.bdf': b'fonts/shaped.bdf: line 2 holds a NUL byte and is ignored',
+    'plug/shaped/plugin.json': b'Bad plugin definition file plug/shaped/plugin.json: line 2 holds a NUL byte and is ignored',
+    'ui/favorites.ini': b'ui/favorites.ini: line 2 holds a NUL byte and is ignored',
 }
 LONG_SAID = {
     'ini': b'Warning: line 2 is longer than 4194304 bytes and is ignored',
     'cat/shaped.ini': b'cat/shaped.ini: line 2 is longer than 4194304 bytes and is ignored',
     'keymap.txt': b'Keymap: Error on line 2 of keymap.txt - the line is longer than 4096 bytes and is ignored',
     'script.cmd': b'script.cmd: line 2 is longer than 65536 bytes and is ignored',
+    'fonts/shaped.bdf': b'fonts/shaped.bdf: line 2 is longer than 65536 bytes and is ignored',
+    # a description past its size is refused unread
+    'plug/shaped/plugin.json': b'Bad plugin definition file plug/shaped/plugin.json: it is larger than 1048576 bytes and is not read',
+    'ui/favorites.ini': b'ui/favorites.ini: line 2 is longer than 4194304 bytes and is ignored',
 }
 FLOOD_SAID = {
     'ini': b'Warning: 99995 more problems in this file not shown',
+    # and its unknown option
+    'ini/coh1002m.ini': b'Warning: 99996 more problems in this file not shown',
     'cat/shaped.ini': b'cat/shaped.ini: 99995 more problems in this file not shown',
     'keymap.txt': b'Keymap: 99995 more bad lines of keymap.txt not shown',
     'script.cmd': b'script.cmd: more bad lines follow, counted and not shown',
+    'fonts/shaped.bdf': b'fonts/shaped.bdf: 99995 more problems in this file not shown',
+    'plug/shaped/plugin.json': b'Bad plugin definition file plug/shaped/plugin.json: 99995 more problems in this file not shown',
+    'ui/favorites.ini': b'ui/favorites.ini: 99995 more problems in this file not shown',
 }
 
 LUA = r'''
@@ -110,6 +139,8 @@ emu.print_error("value snapname " .. hex(o["snapname"]:value()))
 emu.print_error("value input_directory " .. hex(o["input_directory"]:value()))
 emu.print_error("value last_used_machine " .. hex(manager:ui():options().entries["last_used_machine"]:value()))
 emu.print_error("value layout " .. tostring(manager:plugins()["layout"].start))
+local shaped = manager:plugins()["shaped"]
+emu.print_error("value plugin " .. (shaped and hex(shaped.description) or "none"))
 emu.print_error("value lua " .. hex("LUA_TEXT"))
 package.path = "./?.lua"
 emu.print_error("value module " .. hex(require("shapedmod")))
@@ -130,8 +161,19 @@ end)
 '''
 
 
-def shaped(shape, lines, bad):
-    """The bytes of a file of these lines in this shape."""
+def inserted_lines(shape):
+    """The lines a shape puts before a file's second line."""
+    return {'nul': 1, 'long_line': 1, 'flood': 100000}.get(shape, 0)
+
+
+def wide(text, turn):
+    """Text in the wide shape's encoding of this turn, with its mark."""
+    return ('\ufeff' + text).encode(WIDE[turn % len(WIDE)])
+
+
+def shaped(shape, lines, bad, turn=0):
+    """The bytes of a file of these lines in this shape; turn picks among the
+    encodings and line ends a shape gives by turns."""
     lines = list(lines)
     if shape == 'nul':
         lines.insert(1, b'bad\0line')
@@ -139,22 +181,22 @@ def shaped(shape, lines, bad):
         lines.insert(1, b'x' * (5 << 20))
     elif shape == 'flood':
         lines[1:1] = [bad] * 100000
-    if shape == 'utf16_bom':
-        return b'\xff\xfe' + '\r\n'.join(line.decode('latin-1') for line in lines).encode('utf-16-le')
-    end = b'\r\n' if shape == 'crlf' else b'\n'
+    if shape == 'wide':
+        return wide('\r\n'.join(line.decode('latin-1') for line in lines), turn)
+    end = LINE_ENDS[turn % len(LINE_ENDS)] if shape == 'cr_crlf' else b'\n'
     text = end.join(lines) + (b'' if shape == 'no_final_newline' else end)
     return (b'\xef\xbb\xbf' + text) if shape == 'utf8_bom' else text
 
 
-def xml_shaped(shape, start, lines, end, bad):
+def xml_shaped(shape, start, lines, end, bad, turn=0):
     """An XML document of these lines in this shape; a bad line is its third."""
     lines = [b'<?xml version="1.0"?>', start] + list(lines) + [end]
     inserted = {'latin1': [b'<!-- caf\xe9 -->'], 'nul': [b'<!-- bad\0line -->'], 'long_line': [b'<!--' + b'x' * (5 << 20) + b'-->'],
                 'flood': [bad] * 100000}.get(shape, [])
     lines[2:2] = inserted
-    if shape == 'utf16_bom':
-        return b'\xff\xfe' + b'\r\n'.join(lines).decode('utf-8').encode('utf-16-le')
-    line_end = b'\r\n' if shape == 'crlf' else b'\n'
+    if shape == 'wide':
+        return wide(b'\r\n'.join(lines).decode('utf-8'), turn)
+    line_end = LINE_ENDS[turn % len(LINE_ENDS)] if shape == 'cr_crlf' else b'\n'
     text = line_end.join(lines) + (b'' if shape == 'no_final_newline' else line_end)
     return (b'\xef\xbb\xbf' + text) if shape == 'utf8_bom' else text
 
@@ -164,11 +206,11 @@ def lua_lines():
 
 
 def as_read(shape, value):
-    """A value as the reader gives it: bytes as written, UTF-16 as UTF-8."""
-    return value.decode('latin-1').encode('utf-8') if shape == 'utf16_bom' else value
+    """A value as the reader gives it: bytes as written, UTF-16 and UTF-32 as UTF-8."""
+    return value.decode('latin-1').encode('utf-8') if shape == 'wide' else value
 
 
-SHAPES = ('latin1', 'crlf', 'utf8_bom', 'utf16_bom', 'no_final_newline', 'long_line', 'nul', 'flood')
+SHAPES = ('latin1', 'cr_crlf', 'utf8_bom', 'wide', 'no_final_newline', 'long_line', 'nul', 'flood')
 
 
 def main(argv):
@@ -200,29 +242,33 @@ def main(argv):
                 f.write(data)
             return data
 
-        def lua_shaped(shape):
+        def lua_shaped(shape, turn):
             lines = lua_lines()
             if shape == 'long_line':
                 lines.insert(1, b'--' + b'x' * (5 << 20))
-            return shaped('latin1' if shape in LUA_UNRUN + ('long_line',) else shape, lines, b'')
+            return shaped('latin1' if shape in LUA_UNRUN + ('long_line',) else shape, lines, b'', turn)
 
         for shape in SHAPES:
             folder = os.path.join(work, shape)
             os.makedirs(os.path.join(folder, 'ini'))
             written = {}
+            turn = 0
             for name, (lines, bad) in READERS.items():
-                written[name] = write(folder, name, shaped(shape, lines, bad))
+                written[name] = write(folder, name, shaped(shape, lines, bad, turn))
+                turn += 1
             for name, (start, body, end, bad) in XML_READERS.items():
                 if name != 'ctrlr/pad.cfg' or shape not in XML_UNREAD:
-                    written[name] = write(folder, name, xml_shaped(shape, start, body, end, bad))
-            written['values.lua'] = write(folder, 'values.lua', lua_shaped(shape))
+                    written[name] = write(folder, name, xml_shaped(shape, start, body, end, bad, turn))
+                turn += 1
+            written['values.lua'] = write(folder, 'values.lua', lua_shaped(shape, turn))
             # the module the script requires and runs with dofile, in the same shape
             module_shape = 'latin1' if shape in LUA_UNRUN + ('long_line',) else shape
-            write(folder, 'shapedmod.lua', shaped(module_shape, [b'return "' + LUA_TEXT + b'"'], b''))
+            write(folder, 'shapedmod.lua', shaped(module_shape, [b'return "' + LUA_TEXT + b'"'], b'', turn + 1))
             controller = ['-ctrlr', 'pad', '-ctrlrpath', 'ctrlr'] if 'ctrlr/pad.cfg' in written else []
-            status, output = run(folder, ['-plugins', '-pluginspath', plugins + ';' + os.path.join(work, 'big'), '-keymap', '-keymap_file', 'keymap.txt',
+            status, output = run(folder, ['-plugins', '-pluginspath', plugins + ';' + os.path.join(work, 'big') + ';plug', '-keymap', '-keymap_file', 'keymap.txt',
                                           '-verbose', '-debug', '-debugscript', 'script.cmd', '-autoboot_delay', '0', '-autoboot_script', 'values.lua',
-                                          '-artpath', 'art', '-cheat', '-cheatpath', 'cheat', '-comment_directory', 'cmt'] + controller)
+                                          '-artpath', 'art', '-cheat', '-cheatpath', 'cheat', '-comment_directory', 'cmt',
+                                          '-uifontprovider', 'none', '-uifont', 'shaped.bdf', '-fontpath', 'fonts'] + controller)
             lines = output.splitlines()
             console_path = os.path.join(folder, 'console.txt')
             console = [line for line in open(console_path, 'rb').read().splitlines() if line] if os.path.isfile(console_path) else []
@@ -244,14 +290,30 @@ def main(argv):
             if b'one' not in console or console[-3:] != [b'>printf "two"', b'two', b'>go']:
                 fail('the script is not run as written: %r' % console[-8:])
             for value in (b'lua', b'module', b'dofile'):
-                if b'value ' + value + b' ' + as_read('utf16_bom' if shape == 'utf16_bom' else 'latin1', LUA_TEXT).hex().encode() not in lines:
+                if b'value ' + value + b' ' + as_read('wide' if shape == 'wide' else 'latin1', LUA_TEXT).hex().encode() not in lines:
                     fail('the Lua %s is not run as written' % value.decode())
+            if shape != 'long_line' and b'value plugin ' + as_read(shape, PLUGIN_TEXT).hex().encode() not in lines:
+                fail('plugin.json is not read as written')
+            # the cache is written from the font once it is read
+            if b'render_font::load_bdf' in output or not os.path.isfile(os.path.join(folder, 'fonts', 'shaped.bdc')):
+                fail('the BDF font is not read')
+            skipped = b'ui/favorites.ini: line %d: a favourite whose list, item or part is not a plain name is skipped' % (FAVORITE_SKIPPED + inserted_lines(shape))
+            if not inserted_lines(shape) and (lines.count(skipped) != 1 or b'ends inside a favourite' in output):
+                fail('the favourites are not read as written: %r not said once' % skipped)
+            # an option problem of a system INI, under the file's own heading (the flood's count leaves it unsaid)
+            unknown = b'Warning: unknown option in INI: nosuch_option (line %d)' % (3 + inserted_lines(shape))
+            if shape != 'flood' and (lines.count(unknown) != 1 or b'Error in command line' in output):
+                fail('the system INI\'s unknown option is not said once with its line: %r' % unknown)
+            if shape == 'flood' and b'script.cmd: line 2: unknown command' not in console:
+                fail('the script\'s bad line does not name the script and its line')
             if b'it is larger than 1048576 bytes and is not read' not in output:
                 fail('a plugin.json past its size is not refused')
             if shape in XML_UNREAD:
                 for name in XML_READERS:
                     if name in written and XML_UNREAD_SAID[name] not in output:
                         fail('%s does not say %r' % (name, XML_UNREAD_SAID[name]))
+                if output.count(XML_UNREAD_SAID['art/coh1002m/default.lay']) != 1:
+                    fail('the layout\'s refusal is not said once')
             else:
                 if b'value ctrlr KEYCODE_Q' not in lines:
                     fail('the controller file is not read')
@@ -265,12 +327,12 @@ def main(argv):
             if shape == 'flood':
                 for name, messages in XML_FLOOD_SAID.items():
                     for message in messages:
-                        if message not in lines:
-                            fail('%s does not say %r' % (name, message))
+                        if lines.count(message) != 1:
+                            fail('%s does not say %r once' % (name, message))
             said = {'nul': NUL_SAID, 'long_line': LONG_SAID, 'flood': FLOOD_SAID}.get(shape)
             if said:
                 for name in READERS:
-                    message = said['ini' if name.startswith('ini/') else name]
+                    message = said[name if name in said else 'ini']
                     where = console if name == 'script.cmd' else lines
                     if name.startswith('ini/'):
                         found = any(lines[i] == b'While parsing %s:' % name.encode() and message in lines[i + 1:i + 8]
