@@ -172,7 +172,8 @@ GRAMMAR_ROWS = [
     ("print ++temp0", ["2"]),
     ("print 5--1", expression_error("5--1", 1, "syntax error")),
     ("print ,", expression_error("", 0, "empty expression")),
-    ("print 1;;print 2", ["1", " " * 9 + "^", "empty command (nothing before this ';')"]),
+    # said with the script's name and line
+    ("print 1;;print 2", ["1", " " * 9 + "^", "...grammar.cmd: line 15: empty command (nothing before this ';')"]),
     # the machine still stops after a refused focus
     ('focus ""', ["Device ':' has no execution interface"]),
     ("focus :screen", ["Device ':screen' has no execution interface"]),

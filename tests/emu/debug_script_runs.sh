@@ -200,7 +200,7 @@ gv
 quit
 CMD
 zn coh1002m points
-in_order points "line too long (at most 4095 characters)" "Watchpoint 1 set" "Watchpoint 1 cleared" "Stopped at watchpoint 1 writing ..." \
+in_order points "points.cmd: line 1: line too long (at most 4095 characters)" "Watchpoint 1 set" "Watchpoint 1 cleared" "Stopped at watchpoint 1 writing ..." \
   "Watchpoint 2 set" "Cleared all watchpoints" "Stopped at watchpoint 2 writing ..." "Registerpoint 1 set" "Registerpoint 1 cleared" \
   "Stopped at registerpoint 1 (cleared by its action)" \
   "No watchpoints currently installed" "No registerpoints currently installed"
@@ -346,7 +346,7 @@ quit
 CMD
 zn coh1002m counts
 in_order counts "Value '0' out of range..." "Value '0' out of range..." "Value '-1' out of range..." "Value '-1' out of range..." \
-  "Value 'ffffffff' out of range..." "Value '(bfc00180)' out of range..." "not enough parameters for command" 600D
+  "Value 'ffffffff' out of range..." "Value '(bfc00180)' out of range..." "counts.cmd: line 7: not enough parameters for command" 600D
 
 # Sourcing: a script that sources itself nests to the bound and stops there
 # with its error; a file that does not open is an error; an empty one runs
