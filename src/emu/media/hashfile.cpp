@@ -8,13 +8,18 @@
 #include "machine/fileio.h"
 
 #include "strformat.h"
+#include "textline.h"
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
 
 namespace {
+
+// a file of a line for each image a system takes; far larger is no hash file
+constexpr u64 HASH_FILE_BYTES_MAX = u64(64) << 20;
 
 bool query_extrainfo(const pugi::xml_document &document, const std::string &query, std::string &result)
 {
@@ -45,9 +50,27 @@ bool read_hash_config(const char *hash_path, const util::hash_collection &hashes
 	emu_file file(hash_path ? hash_path : "", OPEN_FLAG_READ);
 	if (file.open(std::string(sysname) + ".hsi") != osd_file::error::NONE)
 		return false;
-	pugi::xml_document document;
-	if (!document.load_file(file.fullpath().c_str()))
+	// read as every text file is, so that a fault is said at its place in the file
+	std::string const &path = file.fullpath();
+	if (file.size() > HASH_FILE_BYTES_MAX)
+	{
+		osd_printf_warning("Hash file %s is larger than %u bytes and is not read\n", path, HASH_FILE_BYTES_MAX);
 		return false;
+	}
+	std::string bytes(std::size_t(file.size()), '\0');
+	std::string text;
+	if ((file.read(bytes.data(), u32(bytes.size())) != bytes.size())
+			|| !util::text_as_lf_lines(bytes, [&path] (unsigned line, const std::string &what) { osd_printf_warning("Hash file %s: line %u %s\n", path, line, what); },
+					HASH_FILE_BYTES_MAX, text))
+		return false;
+	pugi::xml_document document;
+	pugi::xml_parse_result const parsed = document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+	if (!parsed)
+	{
+		util::text_place const place = util::place_in_text(text, std::size_t(std::max<std::ptrdiff_t>(parsed.offset, 0)));
+		osd_printf_warning("Hash file %s: line %u, column %u: %s; not read\n", path, place.line, place.column, parsed.description());
+		return false;
+	}
 
 	// the texts are compared as written: lowercase digits, as the collection writes them
 	std::string const crc_text = util::string_format("%08x", crc);

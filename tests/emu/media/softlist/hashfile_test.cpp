@@ -8,6 +8,7 @@
 #include "device/gamedrv.h"
 #include "machine/drivenum.h"
 
+#include "osd_output_capture.h"
 #include "test_command.h"
 #include "test_source.h"
 #include "test_tempdir.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -75,6 +77,26 @@ TEST(HashFile, LooksUpByBothHashesThenByCrc)
 		EXPECT_EQ(c.found, hashfile_extrainfo(hash_path().c_str(), system_named(c.system), hashes_of(c.hashes), result)) << c.system << ' ' << c.hashes;
 		EXPECT_EQ(c.result, result) << c.system << ' ' << c.hashes;
 	}
+}
+
+// a hash file in UTF-32 with its mark reads as it does in UTF-8; one that
+// does not parse is said at its place in the file
+TEST(HashFile, EveryShapeReadsAndAFaultIsSaidWhere)
+{
+	vexo_test::temp_dir folder("hsshape");
+	std::ifstream in(hash_path() + "/hsown.hsi", std::ios::binary);
+	std::string const text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	std::string wide = std::string("\0\0\xfe\xff", 4);
+	for (const char c : text)
+		wide += std::string("\0\0\0", 3) + c;
+	folder.write("hsown.hsi", wide);
+	std::string result;
+	EXPECT_TRUE(hashfile_extrainfo(folder.path().c_str(), system_named("hsown"), hashes_of("R11111111S1111111111111111111111111111111111111111"), result));
+	EXPECT_EQ("both hashes", result);
+
+	osd_output_capture capture;
+	EXPECT_FALSE(hashfile_extrainfo(hash_path().c_str(), system_named("hsbroken"), hashes_of("R11111111S1111111111111111111111111111111111111111"), result));
+	EXPECT_EQ("Hash file " + hash_path() + "/hsbroken.hsi: line 5, column 9: Start-end tags mismatch; not read\n", capture.text(OSD_OUTPUT_CHANNEL_WARNING));
 }
 
 TEST(HashFile, SelectsWhatXmllintSelects)
