@@ -79,11 +79,10 @@ wait_until() {
 }
 status_has() { grep -qxF -- "$1" "$status" 2>/dev/null; }
 
-# Between two of its polls a keyboard device keeps only the 20 newest
-# events, and a stalled program polls seldom: a line goes in pieces of at
-# most six characters (three events each, the Shift press the seventh
-# event), each followed by Shift pressed and let go, which the program
-# reports once its poll has taken everything typed before it.
+# A stalled program polls seldom: a line goes in pieces of at most six
+# characters (three events each, the Shift press the seventh event), each
+# followed by Shift pressed and let go, which the program reports once its
+# poll has taken everything typed before it.
 type_line() {  # TEXT
   local text="$1" piece edges
   while :; do
