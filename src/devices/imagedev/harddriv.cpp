@@ -115,11 +115,7 @@ void harddisk_image_device::device_start()
 		return;
 	std::string reason;
 	m_hard_disk_file = hard_disk_open(disk, reason);
-	if (m_hard_disk_file && !(reason = sector_size_refusal()).empty())
-	{
-		hard_disk_close(m_hard_disk_file);
-		m_hard_disk_file = nullptr;
-	}
+	release_if_unserved(reason);
 	// a drive with no sectors would run on, every read failing
 	if (!m_hard_disk_file)
 		throw emu_fatalerror(EXIT_CODE_BAD_DISK, util::make_format_argument_pack("%s CHD ERROR: %s", geometry_file(*disk), reason));
@@ -133,6 +129,24 @@ std::string harddisk_image_device::sector_size_refusal(u32 bytes) const
 	if (!m_sector_bytes || (bytes == m_sector_bytes))
 		return std::string();
 	return util::string_format("its geometry gives %u-byte sectors, and the drive serves %u-byte sectors only", bytes, m_sector_bytes);
+}
+
+bool harddisk_image_device::release_if_unserved(std::string &reason)
+{
+	if (!m_hard_disk_file)
+		return false;
+	std::string why = sector_size_refusal(hard_disk_get_info(m_hard_disk_file)->sectorbytes);
+	if (why.empty())
+		return true;
+	hard_disk_close(m_hard_disk_file);
+	m_hard_disk_file = nullptr;
+	reason = std::move(why);
+	return false;
+}
+
+std::string harddisk_image_device::mounted_name() const
+{
+	return filename() ? std::string(filename()) : std::string();
 }
 
 std::string harddisk_image_device::refusal(chd_file &chd) const
@@ -152,7 +166,7 @@ void harddisk_image_device::warn_if_short(chd_file &chd) const
 	hard_disk_geometry const &geometry = *hard_disk_get_info(m_hard_disk_file);
 	u64 const sectors = u64(geometry.cylinders) * geometry.heads * geometry.sectors;
 	if (sectors > chd.unit_total())
-		osd_printf_warning("%s: its geometry %u/%u/%u gives %u sectors, but the image holds %u\n", geometry_file(chd, filename() ? std::string(filename()) : std::string()), geometry.cylinders, geometry.heads, geometry.sectors, sectors, chd.unit_total());
+		osd_printf_warning("%s: its geometry %u/%u/%u gives %u sectors, but the image holds %u\n", geometry_file(chd, mounted_name()), geometry.cylinders, geometry.heads, geometry.sectors, sectors, chd.unit_total());
 }
 
 std::string harddisk_image_device::disk_name() const
@@ -334,13 +348,9 @@ image_init_result harddisk_image_device::load_raw(util::core_file &file, const u
 	m_hard_disk_file = hard_disk_open(file, skip);
 	if (!m_hard_disk_file)
 		return refuse(chd_file::error_string(CHDERR_OUT_OF_MEMORY));
-	std::string reason = sector_size_refusal();
-	if (!reason.empty())
-	{
-		hard_disk_close(m_hard_disk_file);
-		m_hard_disk_file = nullptr;
+	std::string reason;
+	if (!release_if_unserved(reason))
 		return refuse(std::move(reason));
-	}
 	return image_init_result::PASS;
 }
 
@@ -408,18 +418,14 @@ image_init_result harddisk_image_device::internal_load_hd()
 	if (m_current_chd)
 	{
 		m_hard_disk_file = hard_disk_open(m_current_chd, reason);
-		if (m_hard_disk_file && !(reason = sector_size_refusal()).empty())
-		{
-			hard_disk_close(m_hard_disk_file);
-			m_hard_disk_file = nullptr;
-		}
+		release_if_unserved(reason);
 		if (m_hard_disk_file)
 		{
 			warn_if_short(*m_current_chd);
 			return image_init_result::PASS;
 		}
 		// a container without a usable geometry entry
-		reason = util::string_format("%s: %s", geometry_file(*m_current_chd, filename() ? std::string(filename()) : std::string()), reason);
+		reason = util::string_format("%s: %s", geometry_file(*m_current_chd, mounted_name()), reason);
 	}
 	else
 	{

@@ -68,7 +68,11 @@ private:
 	void warn_if_short(chd_file &chd) const;
 	// why the drive cannot serve sectors of the size; empty when it can
 	std::string sector_size_refusal(u32 bytes) const;
-	std::string sector_size_refusal() const { return sector_size_refusal(hard_disk_get_info(m_hard_disk_file)->sectorbytes); }
+	// false, the disk released and the reason given, when the drive cannot
+	// serve the disk just opened (or none was opened)
+	bool release_if_unserved(std::string &reason);
+	// the file as mounted, empty for a disk of the system's own definition
+	std::string mounted_name() const;
 	image_init_result internal_load_hd();
 	image_init_result load_raw(util::core_file &file, const u8 *header, u32 header_bytes);
 	// created: what this call made, to be removed when the disk is
