@@ -22,6 +22,11 @@ read ends the start: those two shapes run on their own, on the empty system,
 as do the Lua script's, which a bad line keeps from running at all). A
 plugin.json past its size is refused unread.
 
+Each run saves the system INI with -writeconfig, and -createconfig runs over
+the shaped vexo.ini, ui.ini and plugin.ini: a file that does not read whole (a
+long line, a NUL, the flood) is left byte for byte, which is said; the others
+are written again with the values read.
+
 Then a Latin-1 path written into a system INI goes through -writeconfig and
 comes back byte for byte.
   text_shape_runs.py PROGRAM TEST_BIOS PLUGINS LSAN_SUPP"""
@@ -213,6 +218,17 @@ def as_read(shape, value):
 SHAPES = ('latin1', 'cr_crlf', 'utf8_bom', 'wide', 'no_final_newline', 'long_line', 'nul', 'flood')
 
 
+# shapes whose INI files do not read whole, which no writer writes over
+UNREAD_WHOLE = ('long_line', 'nul', 'flood')
+
+
+def ini_values(path):
+    """The values of an INI file the program wrote, by name."""
+    with open(path, 'rb') as f:
+        lines = [line.split(None, 1) for line in f.read().splitlines() if line and not line.startswith(b'#')]
+    return {words[0]: words[1].strip(b'"') if len(words) == 2 else b'' for words in lines}
+
+
 def main(argv):
     program, bios, plugins, supp = (os.path.abspath(a) for a in argv[1:5])
     env = {k: v for k, v in os.environ.items() if k not in ('DISPLAY', 'WAYLAND_DISPLAY')}
@@ -268,7 +284,7 @@ def main(argv):
             status, output = run(folder, ['-plugins', '-pluginspath', plugins + ';' + os.path.join(work, 'big') + ';plug', '-keymap', '-keymap_file', 'keymap.txt',
                                           '-verbose', '-debug', '-debugscript', 'script.cmd', '-autoboot_delay', '0', '-autoboot_script', 'values.lua',
                                           '-artpath', 'art', '-cheat', '-cheatpath', 'cheat', '-comment_directory', 'cmt',
-                                          '-uifontprovider', 'none', '-uifont', 'shaped.bdf', '-fontpath', 'fonts'] + controller)
+                                          '-uifontprovider', 'none', '-uifont', 'shaped.bdf', '-fontpath', 'fonts', '-writeconfig'] + controller)
             lines = output.splitlines()
             console_path = os.path.join(folder, 'console.txt')
             console = [line for line in open(console_path, 'rb').read().splitlines() if line] if os.path.isfile(console_path) else []
@@ -357,10 +373,39 @@ def main(argv):
                 saved = ElementTree.parse(os.path.join(folder, 'cmt', 'coh1002m.cmt')).findall('.//comment')
                 if [(c.get('crc'), (c.text or '').strip()) for c in saved] != [('12345678', SHAPED_TEXT.decode('utf-8'))]:
                     fail('the comment file is written back changed')
+            # -writeconfig writes the system INI anew from what was read of
+            # it, unless it did not read whole: then it is left as it is
+            system_ini = written.pop('ini/coh1002m.ini')
+            if shape in UNREAD_WHOLE:
+                if system_ini != open(os.path.join(folder, 'ini', 'coh1002m.ini'), 'rb').read():
+                    fail('-writeconfig wrote over ini/coh1002m.ini, which did not read whole')
+                if b'Error replacing ini/coh1002m.ini: it does not read whole: line 2 ' not in output:
+                    fail('-writeconfig does not say why ini/coh1002m.ini is left as it is')
+            elif ini_values(os.path.join(folder, 'ini', 'coh1002m.ini')).get(b'input_directory') != as_read(shape, INPUT_DIR):
+                fail('-writeconfig does not write ini/coh1002m.ini back with its values')
             for name, data in written.items():
                 with open(os.path.join(folder, name), 'rb') as f:
                     if f.read() != data:
                         fail('%s was written back changed' % name)
+
+            # -createconfig over the shaped vexo.ini, ui.ini and plugin.ini:
+            # what does not read whole is left as it is and said, the rest
+            # written again with the values read
+            proc = subprocess.run([program, '-createconfig', '-inipath', '.', '-pluginspath', plugins], cwd=os.path.join(folder, 'ini'),
+                                  env=env, capture_output=True, timeout=300)
+            created = proc.stdout + proc.stderr
+            inis = {name: written[name] for name in ('ini/vexo.ini', 'ini/ui.ini', 'ini/plugin.ini')}
+            if shape in UNREAD_WHOLE:
+                if proc.returncode != 3 or b'Error replacing vexo.ini: it does not read whole: line 2 ' not in created:
+                    fail('-createconfig: status %d, the refusal not said: %r' % (proc.returncode, created[-600:]))
+                for name, data in inis.items():
+                    if open(os.path.join(folder, name), 'rb').read() != data:
+                        fail('-createconfig wrote over %s, which did not read whole' % name)
+            else:
+                got = [ini_values(os.path.join(folder, name)).get(option) for name, option in
+                       (('ini/vexo.ini', b'snapname'), ('ini/ui.ini', b'last_used_machine'), ('ini/plugin.ini', b'layout'))]
+                if proc.returncode != 0 or got != [as_read(shape, SNAPNAME), as_read(shape, LAST_MACHINE), b'1']:
+                    fail('-createconfig: status %d, values %r: %r' % (proc.returncode, got, created[-600:]))
             print('%s: status %d' % (shape, status))
 
         # what keeps a document from being read, on the empty system: a
