@@ -58,6 +58,10 @@ refusals=(
   "audio_latency|0|a value from 1 to 5"
   "pa_latency||a number"
   "joystick_deadzone||a number"
+  "resolution|640x480@60.5|\"auto\" or <width>x<height>[x<depth>][@<refresh rate>] (sides 1 to 16384, depth 0 to 32, rate 1 to 1000)"
+  "aspect|4:3junk|\"auto\" or <width>:<height> (each a whole number from 1)"
+  "numprocessors|1e3|\"auto\" or a whole number"
+  "ui|Simple|simple or cabinet"
 )
 for row in "${refusals[@]}"; do
   IFS='|' read -r option value says <<<"$row"

@@ -227,10 +227,10 @@ expect "$name" 0 "Invalid video value vulkan; reverting to software"
 name=window_refused
 run "$name" SDL_VIDEODRIVER=dummy -- "${set_args[@]}" -video opengl -window -seconds_to_run 1 -nothrottle
 expect "$name" 3 "OpenGL): OpenGL support is either not configured"
-# a side past what the host makes is said, and the window sized as by default
+# a side past what the host makes is refused by name, as the option is read
 name=resolution_too_large
 run "$name" SDL_VIDEODRIVER=dummy -- "${set_args[@]}" -window -resolution0 65536x65536 -seconds_to_run 1 -nothrottle
-expect "$name" 0 "Illegal resolution value = 65536x65536 (each side 1 to 16384): the window is sized automatically"
+expect "$name" 6 'Error: option resolution0 expects "auto" or <width>x<height>[x<depth>][@<refresh rate>] (sides 1 to 16384, depth 0 to 32, rate 1 to 1000), not "65536x65536"'
 
 # make run's headless command line, pasted into a shell as it was printed
 mkdir pasted

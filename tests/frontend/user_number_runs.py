@@ -7,7 +7,8 @@ properties, with a layout whose element lies far off the screen.
 
 Each number outside what its reader takes is refused and said: a cfg value
 with the file and the line, and never saved back; a script's value as a Lua
-error naming what the script gave. The far-off element makes every snapshot
+error naming what the script gave, a socket's port that is not one whole
+number from 1 to 65535 by the file's name. The far-off element makes every snapshot
 larger than a snapshot may be: the final snapshot and the script's pixels
 say so, and the run ends with status 0 and its cfg and NVRAM written.
   user_number_runs.py PROGRAM TEST_BIOS LSAN_SUPP"""
@@ -67,6 +68,10 @@ try("view", function (v) machine:render().targets[1].view = v end)
 try("output", function (v) machine:outputs():set_value("lamp", v) end)
 for _, name in ipairs({ "samplerate", "frameskip", "http_port", "speed", "brightness" }) do
   try("option " .. name, function (v) options.entries[name]:value(v) end)
+end
+for _, port in ipairs({ "111214", "0x50", "80x", "0", "" }) do
+  local err = emu.file("r"):open("socket.127.0.0.1:" .. port)
+  emu.print_error(("socket port %%s: %%s"):format(port, tostring(err)))
 end
 emu.print_error(("kept: %%d %%d %%g %%d %%s %%s"):format(video.frameskip, sound.attenuation, video.throttle_rate,
     machine:outputs():get_value("lamp"), options.entries.samplerate:value(), options.entries.speed:value()))
@@ -204,6 +209,10 @@ def main(argv):
         for key, expected in lua_results().items():
             if told.get(key) != expected:
                 failures.append('%s = %s: the script was told %r, not %r' % (key[0], key[1], told.get(key), expected))
+        for port in ('111214', '0x50', '80x', '0', ''):
+            if 'socket port %s: invalid_access' % port not in shown \
+                    or 'socket.127.0.0.1:%s: the port is not a whole number from 1 to 65535' % port not in shown:
+                failures.append('socket port %s was not refused by name: %s' % (port, [l for l in text.splitlines() if 'socket' in l]))
         # what was refused changed nothing; the clamped throttle rate aside
         if 'kept: 0 0 1000 0 48000 1.5' not in shown:
             failures.append('refused values were kept: %s' % [l for l in text.splitlines() if l.startswith('kept: ')])

@@ -471,6 +471,12 @@ emu_options::emu_options(option_support support)
 	{
 		m_ui = (value && !std::strcmp(value, "simple")) ? UI_SIMPLE : UI_CABINET;
 	});
+	// any other name would give the cabinet UI without a word
+	set_value_check(OPTION_UI, [] (const std::string &value)
+	{
+		if ((value != "simple") && (value != "cabinet"))
+			throw options_error_exception("Error: option %s expects simple or cabinet, not \"%s\"\n", OPTION_UI, value);
+	});
 	// a negative time would otherwise read as no limit at all; text that is
 	// no number is the integer check's to refuse
 	set_value_check(OPTION_SECONDS_TO_RUN, [] (const std::string &value)

@@ -20,6 +20,7 @@
 #include "machine/machine.h"
 
 #include "osdfile.h"
+#include "numtext.h"
 #include "osdsync.h"
 #include "strformat.h"
 
@@ -191,7 +192,8 @@ void sdl_osd_interface::apply_numprocessors()
 	const char *const value = options().value(OSDOPTION_NUMPROCESSORS);
 	if (!value || !std::strcmp(value, "auto"))
 		return;
-	const long count = std::strtol(value, nullptr, 10);
+	// read whole, as the option's check has it; a count past a long is one past the most
+	const long long count = util::whole_number<long long>(value).value_or(0);
 	if (count < 1)
 	{
 		osd_printf_warning("numprocessors < 1 doesn't make much sense. Assuming auto ...\n");

@@ -19,13 +19,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-// the largest window side the host makes
-constexpr int MAX_WINDOW_SIDE = 16384;
-
-} // anonymous namespace
-
 void sdl_osd_interface::video_register()
 {
 	for (const char *name : { "soft", "accel", "opengl", "bgfx" })
@@ -162,19 +155,17 @@ osd_window_config sdl_osd_interface::window_config_for(osd_options &opts, int in
 			return config;
 		text = all;
 	}
-	if (std::sscanf(text, "%dx%dx%d", &config.width, &config.height, &config.depth) < 2)
+	// the options refuse any other text as it is set
+	osd_resolution parsed;
+	if (!osd_parse_resolution(text, parsed))
 	{
-		osd_printf_error("Illegal resolution value = %s\n", text);
+		osd_printf_error("Illegal resolution value = %s: the window is sized automatically\n", text);
+		return config;
 	}
-	else if ((config.width < 1) || (config.width > MAX_WINDOW_SIDE) || (config.height < 1) || (config.height > MAX_WINDOW_SIDE))
-	{
-		// the host makes no window past this, and a side below 1 is none
-		osd_printf_error("Illegal resolution value = %s (each side 1 to %d): the window is sized automatically\n", text, MAX_WINDOW_SIDE);
-		config.width = config.height = 0;
-	}
-	const char *const at = std::strchr(text, '@');
-	if (at && (std::sscanf(at + 1, "%d", &config.refresh) < 1))
-		osd_printf_error("Illegal refresh rate in resolution value = %s\n", text);
+	config.width = parsed.width;
+	config.height = parsed.height;
+	config.depth = parsed.depth;
+	config.refresh = parsed.refresh;
 	return config;
 }
 

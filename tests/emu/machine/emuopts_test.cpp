@@ -401,7 +401,7 @@ TEST(EmuOptionsCache, StartsAtTheDefaultsAndFollowsAcceptedChangesOnly)
 		{ "joy_contradictory", "1", 101, -3, true, false, false, emu_options::UI_CABINET },
 		{ "rs", "1", 101, -3, true, false, true, emu_options::UI_CABINET },
 		{ "ui", "simple", 101, -3, true, false, true, emu_options::UI_SIMPLE },
-		{ "ui", "Simple", 101, -3, true, false, true, emu_options::UI_CABINET },
+		{ "ui", "cabinet", 101, -3, true, false, true, emu_options::UI_CABINET },
 		{ "ui", "simple", 100, -3, true, false, true, emu_options::UI_CABINET },     // refused
 		{ "coin_impulse", "7", 151, 7, true, false, true, emu_options::UI_CABINET },
 		{ "sleep", "1", 151, 7, true, true, true, emu_options::UI_CABINET },
@@ -416,6 +416,11 @@ TEST(EmuOptionsCache, StartsAtTheDefaultsAndFollowsAcceptedChangesOnly)
 		EXPECT_EQ(c.refresh, options.refresh_speed());
 		EXPECT_EQ(c.ui, options.ui());
 	}
+
+	// a name of neither UI is refused by name, where it gave the cabinet in silence
+	options.set_value("ui", "simple", 151);
+	EXPECT_THROW(options.set_value("ui", "Simple", 151), options_error_exception);
+	EXPECT_EQ(emu_options::UI_SIMPLE, options.ui());
 
 	// a revert to the defaults is a change like any other
 	options.revert(200, 0);

@@ -45,10 +45,16 @@ SDL_VIDEODRIVER=nosuch "$vexo" ___empty -bench 1 -videodriver dummy >out.txt 2>e
 [ "$status" -eq 0 ] || fail "videodriver dummy did not replace the exported driver ($status)"
 
 warning="numprocessors < 1 doesn't make much sense. Assuming auto ..."
-for count in 0 -2 x; do
+for count in 0 -2; do
   run ___empty -bench 1 -numprocessors "$count"
   [ "$status" -eq 0 ] || fail "numprocessors $count ended with $status"
   expect_in err.txt "$warning"
+done
+# a count read in part is refused by name
+for count in x 4abc 1e3; do
+  run ___empty -bench 1 -numprocessors "$count"
+  [ "$status" -eq 6 ] || fail "numprocessors $count ended with $status, not 6"
+  expect_in err.txt "Error: option numprocessors expects \"auto\" or a whole number, not \"$count\""
 done
 run ___empty -bench 1 -numprocessors 3
 grep -qF "$warning" err.txt && fail "numprocessors 3 warned"

@@ -121,11 +121,17 @@ TEST_F(SdlMonitorTest, AspectOptions)
 	m_options.set_value("aspect0", "16:10", OPTION_PRIORITY_CMDLINE);
 	EXPECT_FLOAT_EQ(m_module.pick_monitor(m_options, 0)->aspect(), 1.6f);
 
-	// a malformed value reports and keeps the monitor's aspect
-	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
-	m_options.set_value("aspect1", "wide", OPTION_PRIORITY_CMDLINE);
+	// a malformed value is refused by name and the monitor keeps its aspect
+	try
+	{
+		m_options.set_value("aspect1", "wide", OPTION_PRIORITY_CMDLINE);
+		ADD_FAILURE() << "aspect1 took wide";
+	}
+	catch (const options_error_exception &ex)
+	{
+		EXPECT_STREQ("Error: option aspect1 expects \"auto\" or <width>:<height> (each a whole number from 1), not \"wide\"\n", ex.what());
+	}
 	EXPECT_FLOAT_EQ(m_module.pick_monitor(m_options, 1)->aspect(), 1024.0f / 768.0f);
-	EXPECT_EQ(capture.text(OSD_OUTPUT_CHANNEL_ERROR), "Illegal aspect ratio value = wide\n");
 }
 
 TEST(SdlMonitorAspectTest, ParsedValues)
@@ -136,7 +142,10 @@ TEST(SdlMonitorAspectTest, ParsedValues)
 		{ "auto", "auto", 0.0f, false },
 		{ "16:9", "auto", 16.0f / 9.0f, false },
 		{ "16:9", "4:3", 4.0f / 3.0f, false },
-		{ "auto", "4", 4.0f, true },
+		{ "auto", "4", 0.0f, true },
+		{ "auto", "4:3junk", 0.0f, true },
+		{ "auto", "99999999999:1", 0.0f, true },
+		{ "auto", "4.5:3", 0.0f, true },
 		{ "auto", "4:0", 0.0f, true },
 		{ "auto", "0:0", 0.0f, true },
 		{ "auto", "-4:3", 0.0f, true },

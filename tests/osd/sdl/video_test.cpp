@@ -13,6 +13,7 @@
 #include "input/inputtype.h"
 
 #include "osd_output_capture.h"
+#include "strformat.h"
 #include "test_command.h"
 #include "test_tempdir.h"
 
@@ -115,8 +116,6 @@ TEST(VideoWindowConfigTest, Resolutions)
 		{ "800x600@75", "auto", { 0, 800, 600, 0, 75 }, "" },
 		{ "auto", "auto", { 0, 0, 0, 0, 0 }, "" },
 		{ "auto", "640x480x32", { 0, 640, 480, 32, 0 }, "" },
-		{ "auto", "800", { 0, 800, 0, 0, 0 }, "Illegal resolution value = 800\n" },
-		{ "auto", "1024x768@", { 0, 1024, 768, 0, 0 }, "Illegal refresh rate in resolution value = 1024x768@\n" },
 	};
 	for (const row &r : rows)
 	{
@@ -131,6 +130,36 @@ TEST(VideoWindowConfigTest, Resolutions)
 		EXPECT_EQ(r.expected.depth, config.depth) << r.own;
 		EXPECT_EQ(r.expected.refresh, config.refresh) << r.own;
 	}
+}
+
+// A size the grammar does not read whole, or a number outside its range, is
+// refused by name as it is set, where it was read in part ("800" as a width
+// of 800 and no height, "@60.5" as 60) or past its range.
+TEST(VideoWindowConfigTest, ResolutionsReadInPartAreRefused)
+{
+	for (const char *text : { "800", "1024x768@", "640x480junk", "640x480@60junk", "640x480@60.5", "640x480@0", "640x480@-5",
+			"640x480@99999999999", "640x480x99999999999", "640x480x33", "0x480", "65536x65536", "0x10x0x10", "x480", "" })
+	{
+		sdl_options options;
+		options.set_value("resolution0", "640x480", OPTION_PRIORITY_CMDLINE);
+		try
+		{
+			options.set_value("resolution0", text, OPTION_PRIORITY_CMDLINE);
+			ADD_FAILURE() << text << " was taken";
+		}
+		catch (const options_error_exception &ex)
+		{
+			EXPECT_EQ(util::string_format("Error: option resolution0 expects \"auto\" or <width>x<height>[x<depth>][@<refresh rate>] "
+					"(sides 1 to 16384, depth 0 to 32, rate 1 to 1000), not \"%s\"\n", text), ex.what());
+		}
+		EXPECT_STREQ("640x480", options.value("resolution0")) << text;
+	}
+	sdl_options options;
+	options.set_value("r0", " 1x16384x0@1000 ", OPTION_PRIORITY_CMDLINE);
+	const osd_window_config config = sdl_osd_interface::window_config_for(options, 0);
+	EXPECT_EQ(1, config.width);
+	EXPECT_EQ(16384, config.height);
+	EXPECT_EQ(1000, config.refresh);
 }
 
 TEST(VideoWindowTest, BestDisplayMode)

@@ -2,6 +2,7 @@
 // shared with Unix-domain sockets.
 #include "posixfile.h"
 
+#include "numtext.h"
 #include "osdcore.h"
 
 #include <atomic>
@@ -9,6 +10,9 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -106,24 +110,32 @@ bool posix_check_socket_path(const std::string &path) noexcept
 osd_file::error posix_open_socket(const std::string &path, u32 openflags, osd_file::ptr &file, u64 &filesize)
 {
 	// no host or no port number: nothing that could be resolved
-	char hostname[256];
-	int port = 0;
-	if (std::sscanf(path.c_str() + SOCKET_PREFIX_LENGTH, "%255[^:]:%d", hostname, &port) != 2)
+	std::string_view const name = std::string_view(path).substr(SOCKET_PREFIX_LENGTH);
+	std::string_view::size_type const colon = name.find(':');
+	if ((colon == 0) || (colon == std::string_view::npos) || (colon > 255))
 		return osd_file::error::NOT_FOUND;
+	std::string const hostname(name.substr(0, colon));
+	// read whole: 111214 would be port 45678, and "80x" port 80
+	std::optional<int> const port = util::whole_number<int>(name.substr(colon + 1));
+	if (!port || (*port < 1) || (*port > 65535))
+	{
+		osd_printf_warning("%s: the port is not a whole number from 1 to 65535\n", path);
+		return osd_file::error::INVALID_ACCESS;
+	}
 
 	addrinfo hints;
 	std::memset(&hints, 0, sizeof(hints));
 	hints.ai_family = AF_INET;
 	hints.ai_socktype = SOCK_STREAM;
 	addrinfo *found = nullptr;
-	if ((::getaddrinfo(hostname, nullptr, &hints, &found) != 0) || !found)
+	if ((::getaddrinfo(hostname.c_str(), nullptr, &hints, &found) != 0) || !found)
 		return osd_file::error::NOT_FOUND;
 
 	sockaddr_in address;
 	std::memset(&address, 0, sizeof(address));
 	address.sin_family = AF_INET;
 	address.sin_addr = reinterpret_cast<const sockaddr_in *>(found->ai_addr)->sin_addr;
-	address.sin_port = htons(u16(unsigned(port)));
+	address.sin_port = htons(u16(*port));
 	::freeaddrinfo(found);
 
 	const bool listen = (openflags & OPEN_FLAG_CREATE) != 0;

@@ -48,12 +48,10 @@ float monitor_module_base::get_aspect(const char *defdata, const char *data, int
 			return 0;
 		data = defdata;
 	}
+	// read whole, as the options check it: a zero or negative side would give
+	// an infinite, NaN or negative aspect to a monitor every window shares
 	int num = 0, den = 1;
-	if (std::sscanf(data, "%d:%d", &num, &den) < 2 && report)
-		osd_printf_error("Illegal aspect ratio value = %s\n", data);
-	// a zero or negative denominator or a negative numerator would give an
-	// infinite, NaN or negative aspect to a monitor every window shares
-	if (den <= 0 || num < 0)
+	if (!osd_parse_aspect(data, num, den))
 	{
 		if (report)
 			osd_printf_error("Illegal aspect ratio value = %s\n", data);

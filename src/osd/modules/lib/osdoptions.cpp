@@ -1,6 +1,12 @@
 // The OS layer's option set.
 #include "osdoptions.h"
 
+#include "numtext.h"
+
+#include <limits>
+#include <optional>
+#include <string>
+
 const options_entry osd_options::s_option_entries[] =
 {
 	{ nullptr, nullptr, core_options::option_type::HEADER, "OSD KEYBOARD MAPPING OPTIONS" },
@@ -107,16 +113,96 @@ const options_entry osd_options::s_option_entries[] =
 
 namespace {
 
+constexpr int MAX_WINDOW_SIDE = 16384;
+constexpr int MAX_DEPTH = 32;
+constexpr int MAX_REFRESH = 1000;
+
+// one whole number from low to high
+bool read_within(std::string_view text, int low, int high, int &result)
+{
+	std::optional<int> const value = util::whole_number<int>(text);
+	if (!value || (*value < low) || (*value > high))
+		return false;
+	result = *value;
+	return true;
+}
+
 // ranges the rows do not write: a time below zero is none, and a font past
 // 100 points fills the view with one character (one of 0 or less is the
-// views' own size)
+// views' own size); and the grammars of the size, aspect and processor
+// options, read whole, so that "640x480junk", "@0", "4:3junk" and "4abc" are
+// refused by name where they were read in part
 void set_ranges(core_options &options)
 {
 	options.set_value_range("watchdog", "0", "2147483647");
 	options.set_value_range("debugger_font_size", "-2147483648", "100");
+	for (const char *name : { "resolution", "resolution0", "resolution1", "resolution2", "resolution3" })
+	{
+		options.set_value_check(name, [shown = std::string(name)] (const std::string &value)
+		{
+			osd_resolution parsed;
+			if ((value != "auto") && !osd_parse_resolution(value, parsed))
+				throw options_error_exception("Error: option %s expects \"auto\" or <width>x<height>[x<depth>][@<refresh rate>] (sides 1 to %d, depth 0 to %d, rate 1 to %d), not \"%s\"\n",
+						shown, MAX_WINDOW_SIDE, MAX_DEPTH, MAX_REFRESH, value);
+		});
+	}
+	for (const char *name : { "aspect", "aspect0", "aspect1", "aspect2", "aspect3" })
+	{
+		options.set_value_check(name, [shown = std::string(name)] (const std::string &value)
+		{
+			int numerator, denominator;
+			if ((value != "auto") && !osd_parse_aspect(value, numerator, denominator))
+				throw options_error_exception("Error: option %s expects \"auto\" or <width>:<height> (each a whole number from 1), not \"%s\"\n", shown, value);
+		});
+	}
+	options.set_value_check(OSDOPTION_NUMPROCESSORS, [] (const std::string &value)
+	{
+		if ((value != "auto") && !util::whole_number<long long>(value))
+			throw options_error_exception("Error: option %s expects \"auto\" or a whole number, not \"%s\"\n", OSDOPTION_NUMPROCESSORS, value);
+	});
 }
 
 } // anonymous namespace
+
+bool osd_parse_resolution(std::string_view text, osd_resolution &result)
+{
+	osd_resolution parsed;
+	std::string_view::size_type const at = text.find('@');
+	if (at != std::string_view::npos)
+	{
+		if (!read_within(text.substr(at + 1), 1, MAX_REFRESH, parsed.refresh))
+			return false;
+		text = text.substr(0, at);
+	}
+	std::string_view::size_type const first = text.find('x');
+	if (first == std::string_view::npos)
+		return false;
+	std::string_view rest = text.substr(first + 1);
+	std::string_view::size_type const second = rest.find('x');
+	if (second != std::string_view::npos)
+	{
+		if (!read_within(rest.substr(second + 1), 0, MAX_DEPTH, parsed.depth))
+			return false;
+		rest = rest.substr(0, second);
+	}
+	if (!read_within(text.substr(0, first), 1, MAX_WINDOW_SIDE, parsed.width) || !read_within(rest, 1, MAX_WINDOW_SIDE, parsed.height))
+		return false;
+	result = parsed;
+	return true;
+}
+
+bool osd_parse_aspect(std::string_view text, int &numerator, int &denominator)
+{
+	std::string_view::size_type const colon = text.find(':');
+	if (colon == std::string_view::npos)
+		return false;
+	int num, den;
+	if (!read_within(text.substr(0, colon), 1, std::numeric_limits<int>::max(), num) || !read_within(text.substr(colon + 1), 1, std::numeric_limits<int>::max(), den))
+		return false;
+	numerator = num;
+	denominator = den;
+	return true;
+}
 
 osd_options::osd_options()
 {
