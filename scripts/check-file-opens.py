@@ -55,6 +55,8 @@ ALLOWED = {
         'a file below the HTTP root, resolved inside it first, opened without waiting and checked as a regular file',
     ('src/osd/modules/lib/osdlib.cpp', 'void *const module = dlopen(library.c_str(), RTLD_LAZY);'):
         'a shared library the OS layer loads by its system name',
+    ('src/emu/media/romload.cpp', 'if (!std::filesystem::remove(folder, err) || (folder == made.folder))'):
+        'a folder missing before this run, made for a difference file it then removed; remove() takes only an empty folder',
 }
 
 # the host's calls that open, list, make, link, copy, change, remove or

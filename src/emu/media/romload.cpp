@@ -1004,24 +1004,6 @@ chd_error rom_load_manager::open_disk_image(const emu_options &options, rom_sear
 	return do_open_disk(options, searchpath, romp, image_chd, next_parent);
 }
 
-std::string rom_load_manager::diff_creation_failure(const emu_file &file)
-{
-	std::string const &path = file.fullpath();
-	std::string::size_type const sep = path.find_last_of(PATHSEPCH);
-	std::string folder = (sep == std::string::npos) ? std::string() : path.substr(0, sep);
-	while (!folder.empty())
-	{
-		std::unique_ptr<osd::directory::entry> const entry = osd_stat(folder);
-		if (entry && (entry->type != osd::directory::entry::entry_type::DIR))
-			return util::string_format("%s is a file, not a folder", folder);
-		if (entry)
-			break;
-		std::string::size_type const up = folder.find_last_of(PATHSEPCH);
-		folder = ((up == std::string::npos) || !up) ? std::string() : folder.substr(0, up);
-	}
-	return open_failure_text(file);
-}
-
 namespace {
 
 std::string parent_folder(const std::string &path)
@@ -1043,6 +1025,19 @@ std::string outermost_missing_folder(std::string folder)
 }
 
 } // anonymous namespace
+
+std::string rom_load_manager::diff_creation_failure(const emu_file &file)
+{
+	for (std::string folder = parent_folder(file.fullpath()); !folder.empty(); folder = parent_folder(folder))
+	{
+		std::unique_ptr<osd::directory::entry> const entry = osd_stat(folder);
+		if (entry && (entry->type != osd::directory::entry::entry_type::DIR))
+			return util::string_format("%s is a file, not a folder", folder);
+		if (entry)
+			break;
+	}
+	return open_failure_text(file);
+}
 
 std::string rom_load_manager::diff_folder_to_make(const char *diff_directory)
 {
