@@ -76,18 +76,33 @@ std::string frames_json(int count, u32 speed = 1048576)
 	return "[" + frames + "]";
 }
 
+// A run that ends before its first frame has recorded nothing and keeps the
+// older file; one frame makes a recording.
 TEST(InputRecording, TheHeaderOfSystemAbcAsPythonReadsIt)
 {
 	vexo_test::temp_dir dir("inprec");
+	dir.write("abc.inp", "older");
 	std::string base;
+	for (bool const frames : { false, true })
 	{
-		emu_test::named_machine machine("abc");
-		machine.options().set_value(OPTION_INPUT_DIRECTORY, dir.path(), emu_test::COMMAND_LINE_PRIORITY);
-		machine.options().set_value(OPTION_RECORD, "abc.inp", emu_test::COMMAND_LINE_PRIORITY);
-		machine.start();
-		system_time systime;
-		machine.machine().base_datetime(systime);
-		base = std::to_string(s64(systime.time));
+		{
+			emu_test::named_machine machine("abc");
+			machine.options().set_value(OPTION_INPUT_DIRECTORY, dir.path(), emu_test::COMMAND_LINE_PRIORITY);
+			machine.options().set_value(OPTION_RECORD, "abc.inp", emu_test::COMMAND_LINE_PRIORITY);
+			machine.start();
+			system_time systime;
+			machine.machine().base_datetime(systime);
+			base = std::to_string(s64(systime.time));
+			if (frames)
+			{
+				emu_test::open_ports(machine.machine());
+				machine.machine().ioport().frame_update();
+			}
+		}
+		if (!frames)
+		{
+			EXPECT_EQ("older", read_text(dir / "abc.inp"));
+		}
 	}
 	std::string const script =
 			"import struct, sys, zlib\n"
@@ -104,6 +119,8 @@ TEST(InputRecording, TheHeaderOfSystemAbcAsPythonReadsIt)
 		machine.options().set_value(OPTION_INPUT_DIRECTORY, dir.path(), emu_test::COMMAND_LINE_PRIORITY);
 		machine.options().set_value(OPTION_RECORD, "long.inp", emu_test::COMMAND_LINE_PRIORITY);
 		machine.start();
+		emu_test::open_ports(machine.machine());
+		machine.machine().ioport().frame_update();
 	}
 	EXPECT_NE(std::string::npos, read_inp(dir / "long.inp", "[]").find("name 6162636465666768696a6b6c\n"));
 	{
