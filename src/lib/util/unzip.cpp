@@ -621,7 +621,8 @@ error zip_file_impl::read_zip64_ecd(u64 ecd_offset)
 	}
 
 	u8 ecd64[ZIP64_ECD_LENGTH];
-	filerr = m_file->read(ecd64, get_u64(locator + 8), ZIP64_ECD_LENGTH, actual);
+	u64 ecd64_offset = get_u64(locator + 8);
+	filerr = m_file->read(ecd64, ecd64_offset, ZIP64_ECD_LENGTH, actual);
 	if (filerr != osd_file::error::NONE)
 	{
 		open_error("unzip: error reading %s ZIP64 ECD (%d)\n", m_filename, code(filerr));
@@ -633,6 +634,20 @@ error zip_file_impl::read_zip64_ecd(u64 ecd_offset)
 		return error::FILE_TRUNCATED;
 	}
 
+	// not where the locator says: right before the locator, as an archive
+	// behind a prefix has it, its offsets all short by the prefix
+	const u64 before_locator = ecd_offset - ZIP64_ECD_LOCATOR_LENGTH - ZIP64_ECD_LENGTH;
+	if ((get_u32(ecd64) != ZIP64_ECD_SIGNATURE) && (ecd_offset >= (ZIP64_ECD_LOCATOR_LENGTH + ZIP64_ECD_LENGTH)) && (before_locator != ecd64_offset))
+	{
+		u8 moved[ZIP64_ECD_LENGTH];
+		if ((m_file->read(moved, before_locator, ZIP64_ECD_LENGTH, actual) == osd_file::error::NONE) && (actual == ZIP64_ECD_LENGTH) &&
+				(get_u32(moved) == ZIP64_ECD_SIGNATURE))
+		{
+			osd_printf_verbose("unzip: %s: ZIP64 ECD found at offset %u, not %u\n", m_filename, before_locator, ecd64_offset);
+			std::memcpy(ecd64, moved, ZIP64_ECD_LENGTH);
+			ecd64_offset = before_locator;
+		}
+	}
 	const u32 signature = get_u32(ecd64);
 	if (signature != ZIP64_ECD_SIGNATURE)
 	{
@@ -653,7 +668,7 @@ error zip_file_impl::read_zip64_ecd(u64 ecd_offset)
 	}
 
 	osd_printf_verbose("unzip: found %s ZIP64 ECD\n", m_filename);
-	m_cd_end = get_u64(locator + 8);
+	m_cd_end = ecd64_offset;
 	m_ecd.disk_number = get_u32(ecd64 + 16);
 	m_ecd.cd_start_disk = get_u32(ecd64 + 20);
 	m_ecd.cd_disk_entries = get_u64(ecd64 + 24);

@@ -502,7 +502,8 @@ def check_set_members(disk):
 
 def check_archive_shapes(disk):
     """the set's zip behind 1,000 bytes (as a self-extracting archive is,
-    which unzip reads), in ZIP64 form with its directory offset 0, with
+    which unzip reads), in ZIP64 form with its directory offset 0 or behind
+    1,000 bytes, with
     an end record that leads nowhere, and holding its BIOS twice, in a run
     and in -verifyroms: the first two read, the third said once with the
     archive and the fault, the repeated name said once"""
@@ -526,6 +527,7 @@ def check_archive_shapes(disk):
                 archive.writestr(name, f.read())
     shapes = (('1,000 bytes before it', bytes(1000) + kept, None),
               ('ZIP64, directory offset 0', patched(made, made.rindex(b'PK\x06\x06') + 48, bytes(8)), None),
+              ('ZIP64 behind 1,000 bytes', bytes(1000) + made, None),
               ('an end record that leads nowhere', set_field(kept, end + 12, struct.unpack_from('<I', kept, end + 12)[0] + 7, 4)[:end + 16] +
                struct.pack('<I', 5) + kept[end + 20:], r'^unzip: %s: no central directory at offset 5, .*: damaged$' % re.escape(zipped)),
               ('its BIOS twice', twice.getvalue(), r'^unzip: %s holds %s more than once' % (re.escape(zipped), re.escape(BIOS_FILE))))
