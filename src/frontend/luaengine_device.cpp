@@ -14,6 +14,7 @@
 
 #include "luabind.h"
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -126,9 +127,17 @@ int l_sandbox_output(lua_State *L)
 		lua_pushinteger(L, 0);
 		return 1;
 	}
+	// an index past an int names no item, where it was cut to one that may be
+	int is_integer = 0;
+	const lua_Integer index = indexed ? lua_tointegerx(L, first + 1, &is_integer) : 0;
+	if (indexed && (!is_integer || (index < INT_MIN) || (index > INT_MAX)))
+	{
+		lua_pushinteger(L, 0);
+		return 1;
+	}
 	std::string name(base, length);
 	if (indexed)
-		name += std::to_string(int(lua_tointeger(L, first + 1)));
+		name += std::to_string(int(index));
 	lua_pushinteger(L, machine->output().get_value(name));
 	return 1;
 }

@@ -5,6 +5,7 @@
 #include "machine/fileio.h"
 #include "machine/parameters.h"
 
+#include "numtext.h"
 #include "options.h"
 #include "strformat.h"
 
@@ -274,12 +275,21 @@ void set_option_value(lua_State *L, core_options::entry &entry, int idx)
 		break;
 	case core_options::option_type::FLOAT:
 	case core_options::option_type::INTEGER:
-		// The value as the script wrote it, read by the option as the command
-		// line is: narrowed first, 4294967299 would be stored as 3 and "0x10"
-		// as 16, and a refusal would name a value the script never gave.
 		serves = (entry.type() == core_options::option_type::INTEGER) ? bool(lua_isinteger(L, idx)) : ((kind != LUA_TBOOLEAN) && lua_isnumber(L, idx));
 		if (serves)
-			text = (kind == LUA_TSTRING) ? std::string(luabind::text_at(L, idx)) : luabind::shown_value(L, idx);
+		{
+			// The value as the script wrote it, read whole as the command line
+			// is, before it is narrowed: 4294967299 would be stored as 3 and
+			// "0x10" as 16, and a refusal would name a value never given.
+			std::string const given = (kind == LUA_TSTRING) ? std::string(luabind::text_at(L, idx)) : luabind::shown_value(L, idx);
+			bool const integer = entry.type() == core_options::option_type::INTEGER;
+			std::string const refusal = integer
+					? util::number_refusal<int>(given, entry.minimum() ? entry.minimum() : "", entry.maximum() ? entry.maximum() : "")
+					: util::number_refusal<float>(given, entry.minimum() ? entry.minimum() : "", entry.maximum() ? entry.maximum() : "");
+			if (!refusal.empty())
+				throw options_error_exception("Error: option %s %s\n", entry.name(), refusal);
+			text = integer ? util::string_format("%d", *util::whole_number<int>(given)) : util::string_format("%f", *util::whole_number<float>(given));
+		}
 		break;
 	case core_options::option_type::STRING:
 		serves = kind == LUA_TSTRING;

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -159,6 +160,15 @@ rgb_t colour_at(lua_State *L, int idx, rgb_t fallback)
 	return lua_isinteger(L, idx) ? rgb_t(u32(lua_tointeger(L, idx))) : fallback;
 }
 
+// a place on the screen: a number past a float's range has no conversion
+float coordinate_at(lua_State *L, int idx)
+{
+	const lua_Number value = lua_tonumber(L, idx);
+	if (std::isfinite(value) && (std::fabs(value) > lua_Number(std::numeric_limits<float>::max())))
+		luabind::float_range_error(L, idx);
+	return float(value);
+}
+
 void draw_text(screen_device &screen, lua_State *L)
 {
 	using text_justify = vexo_ui_manager::text_justify;
@@ -166,14 +176,14 @@ void draw_text(screen_device &screen, lua_State *L)
 	text_justify justify = text_justify::LEFT;
 	if (lua_type(L, 2) == LUA_TNUMBER || (lua_type(L, 2) == LUA_TSTRING && lua_isnumber(L, 2)))
 	{
-		x = scale_x(screen, float(lua_tonumber(L, 2)));
-		y = scale_y(screen, float(lua_tonumber(L, 3)));
+		x = scale_x(screen, coordinate_at(L, 2));
+		y = scale_y(screen, coordinate_at(L, 3));
 	}
 	else if (lua_type(L, 2) == LUA_TSTRING)
 	{
 		const std::string_view word(lua_tostring(L, 2));
 		justify = (word == "right") ? text_justify::RIGHT : (word == "center") ? text_justify::CENTER : text_justify::LEFT;
-		y = float(lua_tonumber(L, 3));
+		y = coordinate_at(L, 3);
 	}
 	else
 	{

@@ -148,7 +148,8 @@ int sound_pa::init(const osd_options &options)
 	if (m_sample_rate == 0)
 		return 0;
 
-	m_attenuation = std::atoi(options.value(OPTION_VOLUME) ? options.value(OPTION_VOLUME) : "0");
+	// the option holds one whole number from -32 to 0
+	m_attenuation = options.int_value(OPTION_VOLUME);
 	reset_state();
 
 	m_ring.reset(new (std::nothrow) pa_sample_ring(m_sample_rate + 2));
