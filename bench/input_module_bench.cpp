@@ -35,6 +35,8 @@ public:
 
 protected:
 	void process_event(int &event) override { key = event; }
+	// every event sets the one key
+	int event_slot(const int &) const override { return 0; }
 };
 
 class bench_module : public input_module_base
