@@ -62,6 +62,7 @@ refusals=(
   "aspect|4:3junk|\"auto\" or <width>:<height> (each a whole number from 1)"
   "numprocessors|1e3|\"auto\" or a whole number"
   "ui|Simple|simple or cabinet"
+  "joystick_map|77788888888|\"auto\" or a joystick map (such as 7778...4445)"
 )
 for row in "${refusals[@]}"; do
   IFS='|' read -r option value says <<<"$row"

@@ -156,9 +156,10 @@ def main(argv):
              ['Bad plugin definition file {}: no "description" string']),
             ('duplicate', [('zeta', description('alpha'), GOOD_INIT % {'name': 'alpha', 'where': '"zeta"'})], None,
              ['Bad plugin definition file {}: the name "alpha" is taken by ']),
+            # a switch is 0 or 1; each other value is refused by name, the switch left as it was
             ('ini_values', [], 'alpha yes\nomega 9999\n',
-             ['Warning: plugin.ini line "alpha yes" is not a switch (0 or 1); alpha stays off',
-              'Warning: plugin.ini line "omega 9999" is not a switch (0 or 1); omega stays off']),
+             ['Error: option alpha expects 0 or 1, not "yes"',
+              'Error: option omega expects 0 or 1, not "9999"']),
         )
         for name, bad, ini, lines in cases:
             folder = plugin_folder(name)
@@ -184,7 +185,8 @@ def main(argv):
                         failures.append('%s: not one line saying the name is taken: %s' % (name, text[-2000:]))
                     continue
                 for want in expected:
-                    if want not in shown:
+                    # a line may go on to say where it was read
+                    if not any(l == want or l.startswith(want + ' (') for l in shown):
                         failures.append('%s: no line %r in: %s' % (name, want, text[-2000:]))
             if 'Segmentation' in text or status < 0:
                 failures.append('%s: ended by signal %d: %s' % (name, -status, text[-2000:]))

@@ -7,6 +7,7 @@
 #include "device/mconfig.h"
 #include "drivenum.h"
 #include "emucore.h"
+#include "input/inputdev.h"
 #include "media/hashfile.h"
 #include "media/softlist_dev.h"
 
@@ -470,6 +471,13 @@ emu_options::emu_options(option_support support)
 	set_value_changed_handler(OPTION_UI, [this] (const char *value)
 	{
 		m_ui = (value && !std::strcmp(value, "simple")) ? UI_SIMPLE : UI_CABINET;
+	});
+	// a map the grammar does not read whole is said only once a pad is looked for
+	set_value_check(OPTION_JOYSTICK_MAP, [] (const std::string &value)
+	{
+		joystick_map map;
+		if (!value.empty() && (value != "auto") && !map.parse(value.c_str()))
+			throw options_error_exception("Error: option %s expects \"auto\" or a joystick map (such as 7778...4445), not \"%s\"\n", OPTION_JOYSTICK_MAP, value);
 	});
 	// any other name would give the cabinet UI without a word
 	set_value_check(OPTION_UI, [] (const std::string &value)

@@ -367,19 +367,20 @@ TEST(JoystickMap, StickDirectionsThroughTheMap)
 
 TEST(JoystickMap, OptionAndGlobalMaps)
 {
+	// a map the grammar does not read whole is refused by name as the option is set
+	for (const std::string &map : { std::string("x"), std::string("garbage!!"), std::string(100, '7') })
 	{
-		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
-		fake_input_host host({ { OPTION_JOYSTICK_MAP, "x" } });
-		auto &joystick = static_cast<input_device_joystick &>(host.add_device(DEVICE_CLASS_JOYSTICK));
-		EXPECT_EQ("Invalid joystick map: x\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
-		EXPECT_EQ(grid(joystick_map()), grid(joystick.map()));
-	}
-	// said when the option is read, with no pad plugged in
-	for (const std::string &map : { std::string("garbage!!"), std::string(100, '7') })
-	{
-		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
-		fake_input_host host({ { OPTION_JOYSTICK_MAP, map.c_str() } });
-		EXPECT_EQ("Invalid joystick map: " + input_manager::shown_token(map) + "\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+		emu_options options;
+		try
+		{
+			options.set_value(OPTION_JOYSTICK_MAP, map, 151);
+			ADD_FAILURE() << map << " was taken";
+		}
+		catch (const options_error_exception &ex)
+		{
+			EXPECT_EQ("Error: option joystick_map expects \"auto\" or a joystick map (such as 7778...4445), not \"" + map + "\"\n", ex.what());
+		}
+		EXPECT_STREQ("auto", options.value(OPTION_JOYSTICK_MAP));
 	}
 
 	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_VERBOSE));
