@@ -334,6 +334,7 @@ bool favorite_manager::save_favorites()
 	// the old file stays whole until the new one is stored
 	replacing_file out(ui_path(m_ui_options));
 	out.file().set_openflags(out.file().openflags() | OPEN_FLAG_NO_BOM);
+	out.refuse_unread_text();
 	if (out.open(FAVORITE_FILENAME) == osd_file::error::NONE)
 	{
 		if (!m_entries.empty() || out.target_linked())
@@ -366,9 +367,28 @@ bool favorite_manager::save_favorites()
 //  favourites: changes and questions
 //-------------------------------------------------
 
+// Another instance may have changed the file since it was read: a change is
+// made to the list as the file holds it now, so that neither loses the other's.
+// A file gone is a list emptied; one that cannot be read leaves the list as it is.
+void favorite_manager::reload_favorites()
+{
+	{
+		emu_file file(ui_path(m_ui_options), OPEN_FLAG_READ);
+		osd_file::error const err = file.open(FAVORITE_FILENAME);
+		bool const readable = (err == osd_file::error::NONE) && special_file_kind(file.fullpath()).empty();
+		if (!readable && (err != osd_file::error::NOT_FOUND))
+			return;
+	}
+	m_sorted_view.clear();
+	m_sort_pending = true;
+	m_entries.clear();
+	load_favorites();
+}
+
 void favorite_manager::add_impl(ui_software_info &&info)
 {
 	m_save_error.clear();
+	reload_favorites();
 	auto const [it, inserted] = m_entries.emplace(std::move(info));
 	if (!inserted)
 		return;
@@ -382,6 +402,7 @@ template <typename Key>
 bool favorite_manager::remove_impl(const Key &key)
 {
 	m_save_error.clear();
+	reload_favorites();
 	auto const found = m_entries.find(key);
 	if (found == m_entries.end())
 		return false;

@@ -123,6 +123,7 @@ private:
 	using sorted_favorites = std::vector<std::reference_wrapper<const ui_software_info> >;
 
 	void load_favorites();
+	void reload_favorites();
 	void add_impl(ui_software_info &&info);
 	template <typename Key> bool remove_impl(const Key &key);
 	// the action on each counting image device, stopping when it returns

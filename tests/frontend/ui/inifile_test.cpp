@@ -291,6 +291,35 @@ TEST_F(Favorites, TheNextManagerSeesAnEditedFile)
 	EXPECT_FALSE(second.is_favorite_system(system_named("bam2")));
 }
 
+// Two choosers open at once, each adding and removing its own: every change
+// is made to the file as it is then, so neither loses the other's.
+TEST_F(Favorites, TwoInstancesOnOneFileKeepEachOthersChanges)
+{
+	favorite_manager one(options);
+	favorite_manager two(options);
+	one.add_favorite_system(system_named("bam2"));
+	two.add_favorite_system(system_named("ts2"));
+	one.add_favorite_software(software("bam2", "carts", "item", "Item"));
+	EXPECT_TRUE(one.is_favorite_system(system_named("ts2")));
+	two.remove_favorite_system(system_named("ts2"));
+	two.add_favorite_system(system_named("doapp"));
+	favorite_manager later(options);
+	std::vector<std::string> expected{ "Item@bam2", system_named("bam2").type.fullname() + std::string("@bam2"),
+			system_named("doapp").type.fullname() + std::string("@doapp") };
+	std::vector<std::string> got = titles(later);
+	std::sort(expected.begin(), expected.end());
+	std::sort(got.begin(), got.end());
+	EXPECT_EQ(expected, got);
+
+	// the last favourite removed by one, the file goes, and the other's next change starts from none
+	later.remove_favorite_system(system_named("bam2"));
+	later.remove_favorite_system(system_named("doapp"));
+	later.remove_favorite_software(software("bam2", "carts", "item", "Item"));
+	EXPECT_FALSE(std::filesystem::exists(path));
+	one.add_favorite_system(system_named("ts2"));
+	EXPECT_EQ(std::vector<std::string>{ system_named("ts2").type.fullname() + std::string("@ts2") }, titles(one));
+}
+
 // A file without a mark is UTF-8 in any locale: its titles come back byte for
 // byte when a change writes the file again.
 TEST_F(Favorites, Utf8FieldsOfAFileWithoutAMarkAreWrittenBackAsTheyWere)
