@@ -314,7 +314,7 @@ def main(argv):
             if b'render_font::load_bdf' in output or not os.path.isfile(os.path.join(folder, 'fonts', 'shaped.bdc')):
                 fail('the BDF font is not read')
             skipped = b'ui/favorites.ini: line %d: a favourite whose list, item or part is not a plain name is skipped' % (FAVORITE_SKIPPED + inserted_lines(shape))
-            if not inserted_lines(shape) and (lines.count(skipped) != 1 or b'ends inside a favourite' in output):
+            if lines.count(skipped) != 1 or b'ends inside a favourite' in output:
                 fail('the favourites are not read as written: %r not said once' % skipped)
             # an option problem of a system INI, under the file's own heading (the flood's count leaves it unsaid)
             unknown = b'Warning: unknown option in INI: nosuch_option (line %d)' % (3 + inserted_lines(shape))

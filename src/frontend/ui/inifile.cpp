@@ -203,7 +203,9 @@ void favorite_manager::load_favorites()
 	if (!open_user_file(file, FAVORITE_FILENAME))
 		return;
 
-	// the header lines begin with "[", the blank line after them is dropped
+	// The header lines begin with "[", the blank line after them is dropped.
+	// A header line passed over, or one a blank comes before, is still one
+	// of the header: taken for the blank, it would shift every record.
 	std::string line;
 	unsigned line_number = 0;
 	util::text_line_reader reader = ui::text_reader(file);
@@ -217,12 +219,18 @@ void favorite_manager::load_favorites()
 				line_number = reader.line_number();
 				return true;
 			};
+	auto const header_line =
+			[&reader, &line] ()
+			{
+				std::string::size_type const start = line.find_first_not_of(" \t\f\v");
+				return reader.refused() || ((start != std::string::npos) && (line[start] == '['));
+			};
 	do
 	{
 		if (!next_line())
 			return;
 	}
-	while (line.starts_with('['));
+	while (header_line());
 
 	auto const number = [&line] () { return std::strtol(line.c_str(), nullptr, 10); };
 	util::problem_tally skipped;
@@ -232,6 +240,7 @@ void favorite_manager::load_favorites()
 		ui_software_info info;
 		std::string system_name;
 		bool complete = true;
+		bool damaged = false;
 		for (int field = 1; complete && (field <= 16); ++field)
 		{
 			if ((field > 1) && !next_line())
@@ -239,6 +248,7 @@ void favorite_manager::load_favorites()
 				complete = false;
 				break;
 			}
+			damaged = damaged || reader.refused();
 			switch (field)
 			{
 			case 1: info.short_name = line; break;
@@ -265,6 +275,13 @@ void favorite_manager::load_favorites()
 			break;
 		}
 
+		// its refused line, already said, would come back as an empty field
+		if (damaged)
+		{
+			if (reader.count())
+				osd_printf_warning("%s: line %u: a favourite holding a line passed over is dropped\n", file.fullpath(), first_line);
+			continue;
+		}
 		int const found = driver_list::find(system_name.c_str());
 		if (found < 0)
 			continue;

@@ -200,6 +200,36 @@ TEST_F(Favorites, DamagedFilesLoseOnlyTheirBadRecords)
 	EXPECT_TRUE(titles(shifted).empty());
 }
 
+// a line passed over keeps its place: in the header it is still of the
+// header, in a record it drops that record alone
+TEST_F(Favorites, ALinePassedOverShiftsNoRecord)
+{
+	ui_software_info const first = software("bam2", "carts", "first", "First");
+	ui_software_info const second = software("bam2", "carts", "second", "Second");
+	ui_software_info const third = software("ts2", "carts", "third", "Third");
+	std::string damaged = record_lines(second);
+	damaged.replace(damaged.find("Maker"), 5, std::string("Ma\0er", 6));
+	const struct { const char *what; std::string text; std::vector<std::string> titles; const char *said; } cases[] =
+	{
+		{ "a NUL in the header", std::string("[ROOT_FOLDER]\n[Fav\0rite]\n\n", 26) + record_lines(first) + record_lines(second) + record_lines(third),
+				{ "First@bam2", "Second@bam2", "Third@ts2" }, ": line 2 holds a NUL byte and is ignored" },
+		{ "a form feed before the header", "\f[ROOT_FOLDER]\n[Favorite]\n\n" + record_lines(first) + record_lines(second) + record_lines(third),
+				{ "First@bam2", "Second@bam2", "Third@ts2" }, nullptr },
+		{ "a NUL in a record", header + record_lines(first) + damaged + record_lines(third),
+				{ "First@bam2", "Third@ts2" }, ": line 20: a favourite holding a line passed over is dropped" },
+	};
+	for (const auto &c : cases)
+	{
+		folder.write(favorite_manager::FAVORITE_FILENAME, c.text);
+		osd_output_capture capture;
+		favorite_manager favorites(options);
+		EXPECT_EQ(c.titles, titles(favorites)) << c.what;
+		std::string const warnings = capture.text(OSD_OUTPUT_CHANNEL_WARNING);
+		EXPECT_EQ(c.said != nullptr, warnings.find(path + (c.said ? c.said : "")) != std::string::npos) << c.what << ": " << warnings;
+		EXPECT_EQ(std::string::npos, warnings.find("ends inside")) << c.what << ": " << warnings;
+	}
+}
+
 TEST_F(Favorites, AFileOfManyBadRecordsSaysAFewAndTheCount)
 {
 	std::string text = header;
