@@ -258,7 +258,13 @@ printf '\xff%.0s' $(seq 64) | dd of=sets/damaged/coh1002m.zip bs=1 seek=200 conv
 for set in empty:m534002c-61.ic353 one_missing:mg01.ic652 truncated:m534002c-61.ic353 damaged:m534002c-61.ic353; do
   name=set_${set%%:*}
   run "$name" SDL_VIDEODRIVER=dummy -- coh1002m -rompath "$work/sets/${set%%:*}" -sound none -video none -seconds_to_run 1
-  expect "$name" 2 "${set#*:} NOT FOUND (tried in coh1002m)" "Folders searched (rompath): $work/sets/${set%%:*}" \
+  # a member the archive holds but cannot give is said as such, not as missing
+  said="${set#*:} NOT FOUND (tried in coh1002m)"
+  if [ "$name" = set_damaged ]; then
+    said="$work/sets/damaged/coh1002m.zip: ${set#*:} cannot be decompressed to the 524288 bytes it declares"
+    absent "$name" "${set#*:} NOT FOUND"
+  fi
+  expect "$name" 2 "$said" "Folders searched (rompath): $work/sets/${set%%:*}" \
     "Required files are missing, the machine cannot be run."
   no_files "$name" nvram/coh1002m/at28c16
 done

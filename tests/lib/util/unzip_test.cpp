@@ -374,7 +374,6 @@ TEST_F(UnzipEdgeCases, OpenFailures)
 		{ "empty.bin", error::BAD_SIGNATURE, "unzip: %s: no end-of-central-directory record: not a zip file or truncated\n" },
 		{ "far_ecd.zip", error::BAD_SIGNATURE, "unzip: %s: no end-of-central-directory record in its last 64 KiB: not a zip file or truncated\n" },
 		{ "cd_beyond.zip", error::FILE_TRUNCATED, "unzip: %s: the central directory runs past the end of the file: truncated\n" },
-		{ "cd_offset_beyond.zip", error::FILE_TRUNCATED, "unzip: %s: the central directory runs past the end of the file: truncated\n" },
 		{ "zip64_huge_cd.zip", error::FILE_TRUNCATED, "unzip: %s: the central directory runs past the end of the file: truncated\n" },
 		{ "zip64_small.zip", error::UNSUPPORTED, "unzip: %s ZIP64 ECD appears to be too small\n" },
 		{ "zip64_version.zip", error::UNSUPPORTED, "unzip: %s ZIP64 ECD requires unsupported version 6.4\n" },
@@ -389,6 +388,19 @@ TEST_F(UnzipEdgeCases, OpenFailures)
 		EXPECT_FALSE(zip);
 		EXPECT_EQ(util::string_format(c.message, path(c.file)), capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 	}
+}
+
+// An end record whose directory offset lies past the file is read as the
+// directory that stands right before it, whole, as unzip reads it.
+TEST_F(UnzipEdgeCases, ADirectoryOffsetPastTheEndIsSoughtBeforeTheEndRecord)
+{
+	osd_output_capture capture;
+	archive_file::ptr zip = open("cd_offset_beyond.zip");
+	ASSERT_TRUE(zip);
+	ASSERT_EQ(0, zip->search("a.txt", false));
+	std::vector<u8> data(zip->current_uncompressed_length());
+	EXPECT_EQ(error::NONE, zip->decompress(data.data(), u32(data.size())));
+	EXPECT_EQ("", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 }
 
 TEST_F(UnzipEdgeCases, EcdSearchSkipsRecordsThatDoNotFit)
