@@ -184,6 +184,9 @@ def uses(path):
     reaches the host"""
     with open(path, encoding='utf-8', errors='replace') as f:
         written = f.read()
+    # most files name none of them, not even in a comment
+    if not CALL.search(written) and not STREAMS.search(written):
+        return []
     text = strip(written)
     scope = Scope(text)
     lines = written.split('\n')
