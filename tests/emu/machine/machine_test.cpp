@@ -146,6 +146,8 @@ public:
 	const char *needs = nullptr;
 	int stops = 0;
 	int pre_saves = 0;
+	// an exit step of its own that fails
+	bool fails_at_exit = false;
 
 protected:
 	void device_resolve_objects() override { record(std::string("resolve_post_map ") + tag()); }
@@ -154,6 +156,8 @@ protected:
 		if (needs && !machine().device(needs)->started())
 			throw device_missing_dependencies();
 		record(std::string("start ") + tag());
+		if (fails_at_exit)
+			machine().add_notifier(MACHINE_NOTIFY_EXIT, machine_notify_delegate([] { throw std::runtime_error("the step broke"); }));
 	}
 	void device_stop() override { ++stops; }
 	void device_pre_save() override { ++pre_saves; }
@@ -526,6 +530,20 @@ TEST(MachineRun, ExitCodes)
 		// the handler would outlive the machine: the file route answers
 		EXPECT_EQ(0U, http_test::exchange(port, "GET /api/machine HTTP/1.0\r\n\r\n").find("HTTP/1.0 404 Not Found\r\n")) << r.what;
 	}
+}
+
+// A failed exit step is said and gives the exit code; the steps after it
+// still run, so the devices stop and the settings were saved before.
+TEST(MachineRun, AFailedExitStepKeepsTheOthers)
+{
+	machine_rig rig(one_probe);
+	rig.device<probe_device>("probe").fails_at_exit = true;
+	rig.at(SHORTLY, [] (running_machine &m) { m.schedule_exit(); });
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+	EXPECT_EQ(3, rig.run());
+	EXPECT_EQ("Caught unhandled std::runtime_error exception: the step broke\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+	EXPECT_TRUE(rig.noted("configuration_manager::save_settings"));
+	EXPECT_EQ(1, rig.device<probe_device>("probe").stops);
 }
 
 TEST(MachineRun, UnwritableLogEndsTheRun)
