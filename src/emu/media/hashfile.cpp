@@ -7,6 +7,8 @@
 #include "device/mconfig.h"
 #include "machine/fileio.h"
 
+#include "osdcore.h"
+
 #include "strformat.h"
 #include "textline.h"
 
