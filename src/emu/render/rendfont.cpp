@@ -637,7 +637,7 @@ bool render_font::load_bdf(const std::string &path)
 			m_yoffs = values[3];
 			if ((values[0] <= 0) || (values[1] <= 0))
 				return error(line.number, "bounding box is invalid\n");
-			if (!glyphs_fit(path, reach(values[2], values[0]), reach(values[3], values[1]), USING_BUILT_IN))
+			if (!glyphs_fit(util::string_format("%s(%u)", path, line.number), reach(values[2], values[0]), reach(values[3], values[1]), USING_BUILT_IN))
 				return false;
 		}
 		else if (line.keyword == "STARTPROPERTIES")
@@ -770,7 +770,7 @@ bool render_font::load_bdf(const std::string &path)
 						return error(line.number, "failed to parse black pixel box \"%.*s\"\n", line.value_length, line.value);
 					if ((box[0] < 0) || (box[1] < 0))
 						return error(line.number, "black pixel box is invalid\n");
-					if (!glyphs_fit(path, reach(box[2], box[0]), reach(box[3], box[1]), USING_BUILT_IN))
+					if (!glyphs_fit(util::string_format("%s(%u)", path, line.number), reach(box[2], box[0]), reach(box[3], box[1]), USING_BUILT_IN))
 						return false;
 					line_length = ((s64(box[0]) + 7) / 8) * 2;
 				}

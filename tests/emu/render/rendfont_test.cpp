@@ -899,7 +899,9 @@ TEST_F(RenderFont, LargeBdfGlyphsAreRefused)
 			EXPECT_EQ(f->height_in_pixels(), access::get(*f, 0xe001).bitmap.height()) << r.to << ": command glyphs fill the line";
 			continue;
 		}
-		EXPECT_EQ("Font " + (dir / name) + ": glyphs of " + r.refused + " pixels are larger than 256; using the built-in font\n", warnings()) << r.to;
+		// the bounding box is on line 2, the glyph's box on line 11
+		const char *const line = (std::string(r.from).starts_with("BBX")) ? "(11)" : "(2)";
+		EXPECT_EQ("Font " + (dir / name) + line + ": glyphs of " + r.refused + " pixels are larger than 256; using the built-in font\n", warnings()) << r.to;
 		expect_built_in(*f, r.to);
 		EXPECT_FALSE(exists(dir / (name.substr(0, name.size() - 4) + ".bdc"))) << r.to << ": no cache of a refused font";
 	}
