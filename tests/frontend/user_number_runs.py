@@ -138,6 +138,12 @@ def screen_lines():
             said[line] = 'Configuration file cfg/coh1002m.cfg: line %d: screen 0 %s expects %s, not "%s"; it is passed over' \
                 % (line, name, range_text if number else 'a number', value)
         lines.extend('<screen index="0" %s="%s" />' % (name, value) for value in good)
+    # an index read in part would give screen 0 what another line says
+    for value, problem in (('0.5', 'has text after its number'), ('0x', 'is not a number'),
+                           ('99999999999', 'does not fit a signed 32-bit number')):
+        said[5 + len(lines)] = 'Configuration file cfg/coh1002m.cfg: line %d: screen index="%s" %s; it is passed over' \
+            % (5 + len(lines), value, problem)
+        lines.append('<screen index="%s" brightness="1.2" />' % value)
     lines += ['</video>', '<mixer>']
     for value in HOSTILE + ('2.0', '0.5'):
         line = 5 + len(lines)
@@ -146,6 +152,9 @@ def screen_lines():
         if not (number and 0 <= float(value) <= 2):
             said[line] = 'Configuration file cfg/coh1002m.cfg: line %d: mixer channel 0 newvol expects %s, not "%s"; it is passed over' \
                 % (line, 'a value from 0 to 2.0' if number else 'a number', value)
+    said[5 + len(lines)] = 'Configuration file cfg/coh1002m.cfg: line %d: mixer channel index="0junk" has text after its number; it is passed over' \
+        % (5 + len(lines))
+    lines.append('<channel index="0junk" newvol="1.5" />')
     lines.append('</mixer>')
     return lines, said
 

@@ -1940,6 +1940,13 @@ void render_manager::config_load(config_type cfg_type, const util::xml::data_nod
 
 	for (const util::xml::data_node *screennode = parentnode->get_child("screen"); screennode; screennode = screennode->get_next_sibling("screen"))
 	{
+		// an index read in part ("0x" as 0) would give one screen another's settings
+		if (std::string const problem = screennode->attribute_int_problem("index"); !problem.empty())
+		{
+			osd_printf_warning("Configuration file %s: line %d: screen %s; it is passed over\n",
+					machine().configuration().file_being_read(), screennode->get_line(), utf8_escaped(problem));
+			continue;
+		}
 		int const index = screennode->get_attribute_int("index", -1);
 		if ((index < 0) || (std::size_t(index) >= m_screen_containers.size()))
 			continue;
