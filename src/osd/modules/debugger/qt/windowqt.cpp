@@ -225,8 +225,11 @@ void WindowQtConfig::applyToQWidget(QWidget *widget)
 		return;
 	const QRect room = screen->availableGeometry();
 	const auto clamp = [] (long long value, long long low, long long high) { return int(std::clamp(value, low, std::max(low, high))); };
-	const int width = clamp(m_size[0], 1, room.width());
-	const int height = clamp(m_size[1], 1, room.height());
+	// the frame around a window is known once it has its native window
+	widget->winId();
+	const QSize frame = widget->frameGeometry().size() - widget->geometry().size();
+	const int width = clamp(m_size[0], 1, (long long)room.width() - frame.width());
+	const int height = clamp(m_size[1], 1, (long long)room.height() - frame.height());
 	const long long hold = 100;
 	const long long x = m_position[0], y = m_position[1];
 	if ((x >= room.left()) && (y >= room.top()) && (x <= (long long)room.right() - std::min<long long>(width, hold) + 1)
@@ -236,7 +239,8 @@ void WindowQtConfig::applyToQWidget(QWidget *widget)
 		return;
 	}
 	widget->resize(width, height);
-	widget->move(clamp(x, room.left(), (long long)room.right() - width + 1), clamp(y, room.top(), (long long)room.bottom() - height + 1));
+	widget->move(clamp(x, room.left(), (long long)room.right() - width - frame.width() + 1),
+			clamp(y, room.top(), (long long)room.bottom() - height - frame.height() + 1));
 }
 
 void WindowQtConfig::addToXmlDataNode(util::xml::data_node &node) const

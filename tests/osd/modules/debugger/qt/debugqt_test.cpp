@@ -131,8 +131,10 @@ TEST_F(QtDebuggerTest, LoadingSkipsElementsThatNameNoWindow)
 	EXPECT_EQ(debug_qt::layout_size(), 3u);
 	MainWindow *const main = firstWindow<MainWindow>();
 	ASSERT_NE(main, nullptr);
-	// no wider than the screen it opens on
-	EXPECT_EQ(main->geometry(), QRect(40, 50, std::min(900, QGuiApplication::primaryScreen()->availableGeometry().width()), 500));
+	// no wider than the screen it opens on, its frame included
+	const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+	const QSize frame = main->frameGeometry().size() - main->geometry().size();
+	EXPECT_EQ(main->geometry(), QRect(40, 50, std::min(900, room.width() - frame.width()), 500));
 	EXPECT_EQ(main->findChild<QActionGroup *>("rightbargroup")->checkedAction()->text().toStdString(), "Comments");
 	std::vector<QRect> logs;
 	for (WindowQt *window : visibleWindows())
@@ -140,7 +142,7 @@ TEST_F(QtDebuggerTest, LoadingSkipsElementsThatNameNoWindow)
 			logs.push_back(window->geometry());
 	// Qt lists its windows in no set order
 	std::sort(logs.begin(), logs.end(), [] (const QRect &a, const QRect &b) { return a.x() < b.x(); });
-	EXPECT_EQ(logs, (std::vector<QRect>{ QRect(70, 80, 600, 300), QRect(120, 120, 800, 600) }));
+	EXPECT_EQ(logs, (std::vector<QRect>{ QRect(70, 80, 600, 300), QRect(120, 120, std::min(800, room.width() - frame.width()), std::min(600, room.height() - frame.height())) }));
 }
 
 // A saved layout of windows far larger than the screen, or at the limits of
@@ -170,7 +172,9 @@ TEST_F(QtDebuggerTest, AHugeLayoutIsClampedToTheScreen)
 		EXPECT_TRUE(geometry.intersects(room)) << window->windowTitle().toStdString();
 		EXPECT_GE(geometry.top(), room.top()) << window->windowTitle().toStdString();
 		if (qobject_cast<MainWindow *>(window) || qobject_cast<MemoryWindow *>(window) || qobject_cast<BreakpointsWindow *>(window))
+		{
 			EXPECT_TRUE(room.contains(window->frameGeometry())) << window->windowTitle().toStdString() << " at " << window->frameGeometry().x() << "," << window->frameGeometry().y();
+		}
 	}
 	// drawn at that size, and shut as a run ends
 	for (WindowQt *window : windows)
