@@ -1926,27 +1926,35 @@ void render_manager::config_load(config_type cfg_type, const util::xml::data_nod
 	if ((cfg_type != config_type::SYSTEM) || !parentnode)
 		return;
 
+	// a number read in part would give one target another's settings
+	auto const whole = [this] (const util::xml::data_node &node, const char *element, const char *name)
+	{
+		std::string const problem = node.attribute_int_problem(name);
+		if (!problem.empty())
+			osd_printf_warning("Configuration file %s: line %d: %s %s; it is passed over\n",
+					machine().configuration().file_being_read(), node.get_line(), element, utf8_escaped(problem));
+		return problem.empty();
+	};
+
 	if (const util::xml::data_node *const uinode = parentnode->get_child("interface"))
 	{
-		if (render_target *const target = target_by_index(uinode->get_attribute_int("target", 0)))
-			set_ui_target(*target);
+		if (whole(*uinode, "interface", "target"))
+			if (render_target *const target = target_by_index(uinode->get_attribute_int("target", 0)))
+				set_ui_target(*target);
 	}
 
 	for (const util::xml::data_node *targetnode = parentnode->get_child("target"); targetnode; targetnode = targetnode->get_next_sibling("target"))
 	{
+		if (!whole(*targetnode, "target", "index") || !whole(*targetnode, "target", "zoom") || !whole(*targetnode, "target", "rotate"))
+			continue;
 		if (render_target *const target = target_by_index(targetnode->get_attribute_int("index", -1)))
 			target->config_load(*targetnode);
 	}
 
 	for (const util::xml::data_node *screennode = parentnode->get_child("screen"); screennode; screennode = screennode->get_next_sibling("screen"))
 	{
-		// an index read in part ("0x" as 0) would give one screen another's settings
-		if (std::string const problem = screennode->attribute_int_problem("index"); !problem.empty())
-		{
-			osd_printf_warning("Configuration file %s: line %d: screen %s; it is passed over\n",
-					machine().configuration().file_being_read(), screennode->get_line(), utf8_escaped(problem));
+		if (!whole(*screennode, "screen", "index"))
 			continue;
-		}
 		int const index = screennode->get_attribute_int("index", -1);
 		if ((index < 0) || (std::size_t(index) >= m_screen_containers.size()))
 			continue;

@@ -612,9 +612,13 @@ TEST_F(RenderVideoSettings, OneScreenIgnoresOthers)
 	video_rig rig(one_screen);
 	rig.start();
 	render_manager &manager = rig.machine().render();
-	load(manager, "<video><screen index=\"5\" brightness=\"2\"/><screen brightness=\"2\"/><target index=\"3\" zoom=\"1\"/></video>");
+	// an index or setting read in part ("0x", "0.5", "1junk") would be target 0's
+	load(manager, "<video><screen index=\"5\" brightness=\"2\"/><screen brightness=\"2\"/><target index=\"3\" zoom=\"1\"/>"
+			"<screen index=\"0.5\" brightness=\"2\"/><target index=\"0x\" zoom=\"1\"/><target index=\"0\" zoom=\"1junk\"/>"
+			"<target index=\"0\" rotate=\"90.5\"/></video>");
 	EXPECT_EQ(1.0f, rig.screen().container()->get_user_settings().m_brightness);
 	EXPECT_FALSE(rig.osd.window->zoom_to_screen());
+	EXPECT_EQ(ROT0, rig.osd.window->orientation());
 	manager.config_load(config_type::DEFAULT, nullptr);
 	EXPECT_EQ("", save(manager));
 }
