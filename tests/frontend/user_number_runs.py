@@ -155,7 +155,10 @@ def screen_lines():
     said[5 + len(lines)] = 'Configuration file cfg/coh1002m.cfg: line %d: mixer channel index="0junk" has text after its number; it is passed over' \
         % (5 + len(lines))
     lines.append('<channel index="0junk" newvol="1.5" />')
-    lines.append('</mixer>')
+    lines += ['</mixer>', '<counters>']
+    said[5 + len(lines)] = 'Configuration file cfg/coh1002m.cfg: line %d: coins number="5x" has text after its number; it is passed over' \
+        % (5 + len(lines))
+    lines += ['<coins index="0" number="5x" />', '</counters>']
     return lines, said
 
 

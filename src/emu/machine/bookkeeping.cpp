@@ -1,5 +1,6 @@
 #include "bookkeeping.h"
 
+#include "config.h"
 #include "machine.h"
 #include "save.h"
 
@@ -62,13 +63,17 @@ void bookkeeping_manager::config_load(config_type cfg_type, const util::xml::dat
 	if (cfg_type != config_type::SYSTEM || !parentnode)
 		return;
 
+	// a count read in part would be kept as counted; one past 2^31 is written as its negative
+	configuration_manager const &file = machine().configuration();
 	for (const util::xml::data_node *coinnode = parentnode->get_child("coins"); coinnode; coinnode = coinnode->get_next_sibling("coins"))
 	{
+		if (!file.whole_attributes(*coinnode, "coins", { "index", "number" }))
+			continue;
 		int const index = coinnode->get_attribute_int("index", -1);
 		if (valid_counter(index))
 			m_coin_count[index] = u32(coinnode->get_attribute_int("number", 0));
 	}
-	if (const util::xml::data_node *const ticketnode = parentnode->get_child("tickets"))
+	if (const util::xml::data_node *const ticketnode = parentnode->get_child("tickets"); ticketnode && file.whole_attributes(*ticketnode, "tickets", { "number" }))
 		m_dispensed_tickets = u32(ticketnode->get_attribute_int("number", 0));
 }
 

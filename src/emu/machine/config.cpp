@@ -58,6 +58,19 @@ configuration_manager::configuration_manager(running_machine &machine) : m_machi
 
 configuration_manager::~configuration_manager() = default;
 
+bool configuration_manager::whole_attributes(const util::xml::data_node &node, const char *element, std::initializer_list<const char *> names) const
+{
+	for (const char *name : names)
+	{
+		std::string const problem = node.attribute_int_problem(name);
+		if (problem.empty())
+			continue;
+		osd_printf_warning("Configuration file %s: line %d: %s %s; it is passed over\n", m_file_being_read, node.get_line(), element, utf8_escaped(problem));
+		return false;
+	}
+	return true;
+}
+
 void configuration_manager::config_register(std::string_view name, load_delegate load, save_delegate save)
 {
 	m_typelist.push_back(config_element{ std::string(name), std::move(load), std::move(save) });

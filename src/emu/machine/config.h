@@ -7,6 +7,7 @@
 
 #include "delegate.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,10 @@ public:
 
 	// the path of the file whose sections are being loaded, for their messages
 	const std::string &file_being_read() const { return m_file_being_read; }
+	// Whether each named integer attribute of a node of the file being read,
+	// where given, is one whole number that fits; the first that is not is
+	// said with the file and the line, and the element is to be passed over.
+	bool whole_attributes(const util::xml::data_node &node, const char *element, std::initializer_list<const char *> names) const;
 
 private:
 	struct config_element

@@ -303,8 +303,12 @@ void crosshair_manager::config_load(config_type cfg_type, const util::xml::data_
 	if (!system_phase(cfg_type) || !parentnode)
 		return;
 
+	// a number read in part would set what the file does not say
+	configuration_manager const &file = machine().configuration();
 	for (const util::xml::data_node *node = parentnode->get_child("crosshair"); node; node = node->get_next_sibling("crosshair"))
 	{
+		if (!file.whole_attributes(*node, "crosshair", { "player", "mode" }))
+			continue;
 		int const player = node->get_attribute_int("player", -1);
 		if ((player < 0) || (player >= MAX_PLAYERS) || !m_crosshair[player] || !m_crosshair[player]->is_used())
 			continue;
@@ -319,7 +323,7 @@ void crosshair_manager::config_load(config_type cfg_type, const util::xml::data_
 		crosshair.set_bitmap_name(node->get_attribute_string("pic", ""));
 	}
 
-	if (const util::xml::data_node *const node = parentnode->get_child("autotime"))
+	if (const util::xml::data_node *const node = parentnode->get_child("autotime"); node && file.whole_attributes(*node, "autotime", { "val" }))
 	{
 		int const auto_time = node->get_attribute_int("val", CROSSHAIR_VISIBILITY_AUTOTIME_DEFAULT);
 		if ((auto_time >= CROSSHAIR_VISIBILITY_AUTOTIME_MIN) && (auto_time <= CROSSHAIR_VISIBILITY_AUTOTIME_MAX))

@@ -1926,26 +1926,18 @@ void render_manager::config_load(config_type cfg_type, const util::xml::data_nod
 	if ((cfg_type != config_type::SYSTEM) || !parentnode)
 		return;
 
-	// a number read in part would give one target another's settings
-	auto const whole = [this] (const util::xml::data_node &node, const char *element, const char *name)
-	{
-		std::string const problem = node.attribute_int_problem(name);
-		if (!problem.empty())
-			osd_printf_warning("Configuration file %s: line %d: %s %s; it is passed over\n",
-					machine().configuration().file_being_read(), node.get_line(), element, utf8_escaped(problem));
-		return problem.empty();
-	};
-
+	// a number read in part would give one target or screen another's settings
+	configuration_manager const &file = machine().configuration();
 	if (const util::xml::data_node *const uinode = parentnode->get_child("interface"))
 	{
-		if (whole(*uinode, "interface", "target"))
+		if (file.whole_attributes(*uinode, "interface", { "target" }))
 			if (render_target *const target = target_by_index(uinode->get_attribute_int("target", 0)))
 				set_ui_target(*target);
 	}
 
 	for (const util::xml::data_node *targetnode = parentnode->get_child("target"); targetnode; targetnode = targetnode->get_next_sibling("target"))
 	{
-		if (!whole(*targetnode, "target", "index") || !whole(*targetnode, "target", "zoom") || !whole(*targetnode, "target", "rotate"))
+		if (!file.whole_attributes(*targetnode, "target", { "index", "zoom", "rotate" }))
 			continue;
 		if (render_target *const target = target_by_index(targetnode->get_attribute_int("index", -1)))
 			target->config_load(*targetnode);
@@ -1953,7 +1945,7 @@ void render_manager::config_load(config_type cfg_type, const util::xml::data_nod
 
 	for (const util::xml::data_node *screennode = parentnode->get_child("screen"); screennode; screennode = screennode->get_next_sibling("screen"))
 	{
-		if (!whole(*screennode, "screen", "index"))
+		if (!file.whole_attributes(*screennode, "screen", { "index" }))
 			continue;
 		int const index = screennode->get_attribute_int("index", -1);
 		if ((index < 0) || (std::size_t(index) >= m_screen_containers.size()))

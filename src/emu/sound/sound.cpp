@@ -934,12 +934,8 @@ void sound_manager::config_load(config_type cfg_type, util::xml::data_node const
 	{
 		mixer_input info;
 		// an index read in part would give one input another's volume
-		if (std::string const problem = channel->attribute_int_problem("index"); !problem.empty())
-		{
-			osd_printf_warning("Configuration file %s: line %d: mixer channel %s; it is passed over\n",
-					m_machine.configuration().file_being_read(), channel->get_line(), utf8_escaped(problem));
+		if (!m_machine.configuration().whole_attributes(*channel, "mixer channel", { "index" }))
 			continue;
-		}
 		int const index = channel->get_attribute_int("index", -1);
 		if (!indexed_mixer_input(index, info))
 			continue;
