@@ -805,6 +805,8 @@ void running_machine::handle_saveload()
 					osd_printf_error("Could not load state %s: %s: %s\n", file.fullpath(), state_error_text(saverr), detail);
 				else if (saverr != STATERR_NONE)
 					osd_printf_error("Could not load state %s: %s\n", file.fullpath(), state_error_text(saverr));
+				else if (!m_save->notes_fault().empty())
+					osd_printf_warning("State %s: its notes do not read (%s); loaded without them\n", file.fullpath(), m_save->notes_fault());
 				report(saverr);
 			}
 		}

@@ -20,6 +20,7 @@
 #include <istream>
 #include <limits>
 #include <ostream>
+#include <set>
 #include <utility>
 
 save_manager::state_entry::state_entry(void *data, std::string &&name, device_t *device, const char *module, const char *tag, int index,
@@ -227,6 +228,18 @@ void save_manager::register_check(save_check_func check)
 	m_check_list.push_back(std::move(check));
 }
 
+void save_manager::register_note(std::string name, save_note_write_func write, save_note_read_func read)
+{
+	if (!m_reg_allowed)
+		throw emu_fatalerror("Attempt to register a save state note after state registration is closed!\n");
+	for (const state_note &note : m_note_list)
+	{
+		if (note.m_name == name)
+			throw emu_fatalerror("Duplicate save state note (%s)\n", name);
+	}
+	m_note_list.push_back(state_note{ std::move(name), std::move(write), std::move(read) });
+}
+
 void save_manager::register_callback(std::vector<std::unique_ptr<state_callback> > &list, save_prepost_delegate &&func)
 {
 	if (!m_reg_allowed)
@@ -319,6 +332,9 @@ constexpr int STATE_FILE_LEVEL = 6;
 constexpr u32 STATE_FILE_CHUNK = 64 * 1024;
 // larger writes go to the file layer in pieces it can count
 constexpr std::size_t STATE_WRITE_CHUNK = std::size_t(1) << 30;
+// the notes after the body: this magic, their count, and each note's name
+// (u16 length) and text (u32 length), little-endian
+constexpr char NOTES_MAGIC[8] = { 'V', 'E', 'X', 'O', 'N', 'O', 'T', 'E' };
 
 void put_u32le(u8 *dest, u32 value)
 {
@@ -486,6 +502,8 @@ u8 *save_manager::scratch(std::size_t size)
 	return m_scratch.data();
 }
 
+// The body is deflated here rather than through the file's compression,
+// which keeps no count of the bytes it wrote: the notes follow the stream.
 save_error save_manager::write_file(emu_file &file)
 {
 	if (m_illegal_regs > 0)
@@ -496,26 +514,40 @@ save_error save_manager::write_file(emu_file &file)
 	util::core_file &out = file;
 	if ((out.compress(0) != osd_file::error::NONE) || (out.seek(0, SEEK_SET) != 0) || (out.write(header, HEADER_SIZE) != HEADER_SIZE))
 		return STATERR_WRITE_ERROR;
-	if (out.compress(STATE_FILE_LEVEL) != osd_file::error::NONE)
-		return STATERR_WRITE_ERROR;
 
 	dispatch_presave();
 	std::size_t const size = body_size();
-	u8 *const body = scratch(size);
+	u8 *const body = scratch(size + STATE_FILE_CHUNK);
+	u8 *const staging = body + size;
 	copy_body_out(body);
-	for (std::size_t done = 0; done < size; )
+	z_stream stream{};
+	if (deflateInit(&stream, STATE_FILE_LEVEL) != Z_OK)
+		return STATERR_WRITE_ERROR;
+	std::size_t fed = 0;
+	int zerr = Z_OK;
+	while (zerr != Z_STREAM_END)
 	{
-		u32 const chunk = u32(std::min(size - done, STATE_WRITE_CHUNK));
-		if (out.write(body + done, chunk) != chunk)
+		if ((stream.avail_in == 0) && (fed < size))
 		{
-			(void)out.compress(0);
+			std::size_t const chunk = std::min(size - fed, STATE_WRITE_CHUNK);
+			stream.next_in = body + fed;
+			stream.avail_in = uInt(chunk);
+			fed += chunk;
+		}
+		stream.next_out = staging;
+		stream.avail_out = STATE_FILE_CHUNK;
+		zerr = deflate(&stream, ((fed == size) && (stream.avail_in == 0)) ? Z_FINISH : Z_NO_FLUSH);
+		u32 const produced = STATE_FILE_CHUNK - stream.avail_out;
+		if (((zerr != Z_OK) && (zerr != Z_STREAM_END)) || (produced && (out.write(staging, produced) != produced)))
+		{
+			deflateEnd(&stream);
 			return STATERR_WRITE_ERROR;
 		}
-		done += chunk;
 	}
+	deflateEnd(&stream);
 
-	// the deflated stream is complete only once its last block is on the disk
-	if (out.compress(0) != osd_file::error::NONE)
+	std::vector<u8> const notes = collect_notes();
+	if (!notes.empty() && (out.write(notes.data(), u32(notes.size())) != notes.size()))
 		return STATERR_WRITE_ERROR;
 	if (out.flush() != osd_file::error::NONE)
 		return STATERR_WRITE_ERROR;
@@ -525,6 +557,7 @@ save_error save_manager::write_file(emu_file &file)
 save_error save_manager::read_file(emu_file &file, bool apply)
 {
 	m_last_error.clear();
+	m_notes_fault.clear();
 	if (m_illegal_regs > 0)
 		return STATERR_ILLEGAL_REGISTRATIONS;
 
@@ -574,9 +607,105 @@ save_error save_manager::read_file(emu_file &file, bool apply)
 	if (!apply)
 		return STATERR_NONE;
 
+	// what follows the stream, the notes, up to one byte past the most there may be
+	std::vector<u8> tail(stream.next_in, stream.next_in + stream.avail_in);
+	while (tail.size() <= NOTES_LIMIT)
+	{
+		u32 const got = in.read(staging, STATE_FILE_CHUNK);
+		if (got == 0)
+			break;
+		tail.insert(tail.end(), staging, staging + got);
+	}
+
 	copy_body_in(body, flip);
 	dispatch_postload();
+	deliver_notes(tail);
 	return STATERR_NONE;
+}
+
+std::vector<u8> save_manager::collect_notes() const
+{
+	if (m_note_list.empty())
+		return std::vector<u8>();
+	note_list notes;
+	for (const state_note &note : m_note_list)
+		notes.emplace_back(note.m_name, note.m_write());
+	return notes_bytes(notes);
+}
+
+void save_manager::deliver_notes(const std::vector<u8> &tail)
+{
+	note_list notes;
+	m_notes_fault = parse_notes(tail.data(), tail.size(), notes);
+	if (!m_notes_fault.empty())
+		return;
+	for (const state_note &note : m_note_list)
+	{
+		auto const found = std::find_if(notes.begin(), notes.end(), [&note] (const auto &saved) { return saved.first == note.m_name; });
+		if (found != notes.end())
+			note.m_read(found->second);
+	}
+}
+
+std::vector<u8> save_manager::notes_bytes(const note_list &notes)
+{
+	std::vector<u8> bytes(NOTES_MAGIC, NOTES_MAGIC + sizeof(NOTES_MAGIC));
+	u8 count[4];
+	put_u32le(count, u32(notes.size()));
+	bytes.insert(bytes.end(), count, count + 4);
+	for (const auto &[name, text] : notes)
+	{
+		VEXO_ASSERT(name.size() <= 0xffff, "a save state note's name fits its length");
+		bytes.push_back(u8(name.size()));
+		bytes.push_back(u8(name.size() >> 8));
+		bytes.insert(bytes.end(), name.begin(), name.end());
+		u8 length[4];
+		put_u32le(length, u32(text.size()));
+		bytes.insert(bytes.end(), length, length + 4);
+		bytes.insert(bytes.end(), text.begin(), text.end());
+	}
+	VEXO_ASSERT(bytes.size() <= NOTES_LIMIT, "a state's notes fit their limit");
+	return bytes;
+}
+
+std::string save_manager::parse_notes(const u8 *data, std::size_t size, note_list &notes)
+{
+	notes.clear();
+	if (size == 0)
+		return std::string();
+	if (size > NOTES_LIMIT)
+		return util::string_format("more than %u bytes after the body", NOTES_LIMIT);
+	auto const bytes = [] (std::size_t count) { return util::string_format((count == 1) ? "%u byte" : "%u bytes", count); };
+	if ((size < sizeof(NOTES_MAGIC) + 4) || (std::memcmp(data, NOTES_MAGIC, sizeof(NOTES_MAGIC)) != 0))
+		return util::string_format("%s after the body, not notes", bytes(size));
+
+	std::size_t offset = sizeof(NOTES_MAGIC);
+	u32 const count = get_u32le(data + offset);
+	offset += 4;
+	std::set<std::string> names;
+	for (u32 n = 0; n < count; ++n)
+	{
+		auto const cut = [n, count] () { return util::string_format("note %u of %u is cut short", n + 1, count); };
+		if (size - offset < 2)
+			return cut();
+		std::size_t const name_length = data[offset] | (std::size_t(data[offset + 1]) << 8);
+		offset += 2;
+		if (size - offset < name_length + 4)
+			return cut();
+		std::string name(reinterpret_cast<const char *>(data + offset), name_length);
+		offset += name_length;
+		std::size_t const text_length = get_u32le(data + offset);
+		offset += 4;
+		if (size - offset < text_length)
+			return cut();
+		if (!names.insert(name).second)
+			return std::string("two notes of one name");
+		notes.emplace_back(std::move(name), std::string(reinterpret_cast<const char *>(data + offset), text_length));
+		offset += text_length;
+	}
+	if (offset != size)
+		return util::string_format("%s after the notes", bytes(size - offset));
+	return std::string();
 }
 
 save_error save_manager::write_stream(std::ostream &str)

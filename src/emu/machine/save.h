@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 class device_t;
@@ -58,6 +59,13 @@ private:
 // against the machine's): given the body a load is about to store, it
 // returns why the state cannot be taken, or an empty text.
 using save_check_func = std::function<std::string (const save_state_view &state)>;
+
+// What a state file records beside its entries, for a load to hold against
+// the machine it goes into (which disk a drive had): a text by name behind
+// the deflated body, where readers that know no notes pass it over. A load
+// of a file that has the note hands its text to the reader after the entries.
+using save_note_write_func = std::function<std::string ()>;
+using save_note_read_func = std::function<void (std::string_view text)>;
 
 // the result of every save-state and rewind operation
 enum save_error
@@ -150,6 +158,8 @@ public:
 	void register_postload(save_prepost_delegate func);
 	// run by every load after the ranges, before any entry changes
 	void register_check(save_check_func check);
+	// a note by a name no other note has
+	void register_note(std::string name, save_note_write_func write, save_note_read_func read);
 
 	// Registration is open from construction until the machine's run begins;
 	// closing sorts the entries and refuses duplicate names.
@@ -162,6 +172,9 @@ public:
 	// (naming the entry), which loads report as a read error, or a header
 	// written for another format version or another system (naming it).
 	const std::string &last_error() const { return m_last_error; }
+	// why the notes behind the body of the last file loaded do not read, else
+	// empty: that load went on without them
+	const std::string &notes_fault() const { return m_notes_fault; }
 
 	// the entry's name, or null outside 0..count-1
 	const char *indexed_item(int item, void *&base, u32 &valsize, u32 &valcount, u32 &blockcount, u32 &stride) const;
@@ -170,7 +183,8 @@ public:
 	void dispatch_postload();
 
 	// The three forms of a state: a file (the header plain, the body behind
-	// it deflated), and a stream or a memory block (both plain). A load
+	// it deflated, then the notes plain), and a stream or a memory block
+	// (both plain, without notes). A load
 	// checks the whole state before it changes any entry, so a load that
 	// fails leaves the machine as it was and runs no postload callback.
 	save_error write_file(emu_file &file);
@@ -198,6 +212,14 @@ public:
 	// reads the header of an open state file and checks it against the machine's entries
 	static save_error check_file(running_machine &machine, emu_file &file, const char *gamename, const error_func &errormsg);
 
+	// The notes as a file carries them after its body, and read back from
+	// there: empty bytes are no notes. The fault, or empty with notes filled.
+	using note_list = std::vector<std::pair<std::string, std::string> >;
+	static std::vector<u8> notes_bytes(const note_list &notes);
+	static std::string parse_notes(const u8 *data, std::size_t size, note_list &notes);
+	// the most bytes of notes a file may carry
+	static constexpr std::size_t NOTES_LIMIT = 64 * 1024;
+
 	static constexpr std::size_t HEADER_SIZE = 32;
 	static constexpr u8 SAVE_VERSION = 2;
 	// in the flags byte: the body's values are stored most significant byte first
@@ -205,6 +227,13 @@ public:
 
 private:
 	friend class save_state_view;
+
+	struct state_note
+	{
+		std::string m_name;
+		save_note_write_func m_write;
+		save_note_read_func m_read;
+	};
 
 	struct state_callback
 	{
@@ -224,6 +253,10 @@ private:
 	// every checked entry's values in a body about to be loaded; sets m_last_error
 	bool check_body(const u8 *src, bool flip);
 	save_error check_buffer(const void *buf, std::size_t size, bool &flip);
+	// every note's text, as the file's notes; nothing without notes
+	std::vector<u8> collect_notes() const;
+	// hands each note of the file's bytes after its body to its reader
+	void deliver_notes(const std::vector<u8> &tail);
 	// grown to the largest state handled, then reused
 	u8 *scratch(std::size_t size);
 
@@ -238,7 +271,9 @@ private:
 	// the entries with a range, in list order, once registration is closed
 	std::vector<const state_entry *> m_checked_entries;
 	std::vector<save_check_func> m_check_list;
+	std::vector<state_note> m_note_list;
 	std::string m_last_error;
+	std::string m_notes_fault;
 };
 
 // The values a load is about to store, found by entry name.

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,7 +53,8 @@ void put_bytes(const std::string &path, const std::string &bytes)
 class state_rig
 {
 public:
-	explicit state_rig(const char *name = "testsys", machine_flags::type flags = machine_flags::SUPPORTS_SAVE)
+	// noted: with a note that gives note_text and keeps what loads hand it
+	explicit state_rig(const char *name = "testsys", machine_flags::type flags = machine_flags::SUPPORTS_SAVE, bool noted = false)
 		: m_named(name, "0", flags)
 		, m_name(name)
 	{
@@ -66,6 +69,8 @@ public:
 		save.save_memory(nullptr, "vals", nullptr, 0, "wide", &wide, 8);
 		save.register_presave(save_prepost_delegate(&state_rig::count_presave, "state_rig::count_presave", this));
 		save.register_postload(save_prepost_delegate(&state_rig::count_postload, "state_rig::count_postload", this));
+		if (noted)
+			save.register_note("rig", [this] () { return note_text; }, [this] (std::string_view text) { heard.emplace_back(text); });
 		save.allow_registration(false);
 	}
 
@@ -104,6 +109,8 @@ public:
 	u64 wide = 0x0011223344556677ULL;
 	int presaves = 0;
 	int postloads = 0;
+	std::string note_text = "what the rig held";
+	std::vector<std::string> heard;
 
 private:
 	void count_presave() { ++presaves; }
@@ -129,6 +136,23 @@ std::string saved_then_scrambled(state_rig &rig)
 	rig.scramble();
 	rig.popups().clear();
 	return state_file_bytes(rig.state_path("slot"));
+}
+
+// what follows a state file's zlib stream, as zlib reads the stream
+std::string after_stream(const std::string &file, std::size_t body_size)
+{
+	z_stream stream{};
+	EXPECT_EQ(Z_OK, inflateInit(&stream));
+	std::vector<u8> out(body_size + 1);
+	stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(file.data()) + save_manager::HEADER_SIZE);
+	stream.avail_in = uInt(file.size() - save_manager::HEADER_SIZE);
+	stream.next_out = out.data();
+	stream.avail_out = uInt(out.size());
+	EXPECT_EQ(Z_STREAM_END, inflate(&stream, Z_FINISH));
+	EXPECT_EQ(body_size, stream.total_out);
+	std::string const rest(reinterpret_cast<const char *>(stream.next_in), stream.avail_in);
+	inflateEnd(&stream);
+	return rest;
 }
 
 save_error read_state(state_rig &rig, const std::string &path)
@@ -439,6 +463,61 @@ TEST(StateFiles, AStateOfAnotherSystemOrVersionSaysWhich)
 	EXPECT_EQ("", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 	EXPECT_EQ(std::vector<std::string>{ "State successfully loaded." }, rig.popups());
 	EXPECT_EQ("", rig.save().last_error());
+}
+
+// The notes follow the deflated body, where a reader that knows none ends
+// the file; a file without them, as older ones are, loads as before, and
+// notes that do not read are said while the entries load.
+TEST(StateFiles, NotesFollowTheBodyAndFilesWithoutThemLoad)
+{
+	state_rig rig("testsys", machine_flags::SUPPORTS_SAVE, true);
+	std::string const path = rig.state_path("slot");
+	std::string const original = rig.body();
+	std::string const noted = saved_then_scrambled(rig);
+	std::vector<u8> const notes = save_manager::notes_bytes({ { "rig", rig.note_text } });
+	std::string const tail(notes.begin(), notes.end());
+	ASSERT_TRUE(noted.ends_with(tail));
+	std::string const older = noted.substr(0, noted.size() - tail.size());
+	// zlib's own reading of the stream ends where the notes begin
+	EXPECT_EQ(tail, after_stream(noted, original.size()));
+
+	std::string const twice = tail.substr(0, 8) + std::string("\x02\0\0\0", 4) + tail.substr(12) + tail.substr(12);
+	struct load_case
+	{
+		const char *what;
+		std::string contents;
+		std::vector<std::string> heard;
+		std::string fault;
+	};
+	load_case const cases[] = {
+		{ "its notes", noted, { rig.note_text }, "" },
+		{ "no notes", older, { }, "" },
+		{ "a byte past them", noted + 'x', { }, "1 byte after the notes" },
+		{ "its notes cut", noted.substr(0, noted.size() - 1), { }, "note 1 of 1 is cut short" },
+		{ "bytes that are not notes", older + "junk", { }, "4 bytes after the body, not notes" },
+		{ "a note twice", older + twice, { }, "two notes of one name" },
+		{ "more than the notes may be", older + tail + std::string(save_manager::NOTES_LIMIT, '\0'), { }, "more than 65536 bytes after the body" },
+	};
+	for (const load_case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		put_bytes(path, c.contents);
+		rig.scramble();
+		rig.heard.clear();
+		rig.popups().clear();
+		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING) | osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+		rig.machine().immediate_load("slot");
+		EXPECT_EQ(original, rig.body());
+		EXPECT_EQ(c.heard, rig.heard);
+		EXPECT_EQ(std::vector<std::string>{ "State successfully loaded." }, rig.popups());
+		EXPECT_EQ(c.fault, rig.save().notes_fault());
+		std::string const said = c.fault.empty() ? std::string() : "State " + path + ": its notes do not read (" + c.fault + "); loaded without them\n";
+		EXPECT_EQ(said, capture.text(OSD_OUTPUT_CHANNEL_WARNING) + capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+	}
+
+	// a system without notes writes none
+	state_rig plain;
+	EXPECT_EQ("", after_stream(saved_then_scrambled(plain), plain.body().size()));
 }
 
 TEST(StateFiles, FailedStreamLoadsLeaveEveryEntryAsItWas)

@@ -117,6 +117,7 @@ class Disk:
 
     def __init__(self, program, boot_program, work, bios):
         self.program = program
+        self.boot_program = boot_program
         self.work = work
         self.folder = os.path.join(work, 'roms', 'jdredd')
         os.makedirs(self.folder, exist_ok=True)
@@ -161,7 +162,7 @@ class Disk:
         seed_nvram(self.work, 'jdredd')
         ending = os.path.join(self.work, 'until.lua')
         with open(ending, 'w') as f:
-            f.write(script + ENDING % UNTIL[until])
+            f.write(script + ENDING % UNTIL.get(until, until))
         result = run([self.program, 'jdredd', '-rompath', os.path.join(self.work, 'roms'), '-nvram_directory', nvram,
                       '-diff_directory', os.path.join(self.work, 'diff'), '-state_directory', os.path.join(self.work, 'sta'),
                       '-cfg_directory', os.path.join(self.work, 'cfg'), '-video', 'none', '-sound', 'none', '-nothrottle',
@@ -618,24 +619,100 @@ def check_short_geometry(disk):
     check(result.returncode == 0 and len(said) == 1 and DISK in said[0], 'a geometry larger than the image: not said: %s' % text[-800:])
 
 
+# A load asked for at the emulated time `asked`, of a state saved before it:
+# true once it is done
+GOING_BACK = '''
+function went_back()
+  if asked and emu.time() < asked then print("went back"); return true end
+  return false
+end
+'''
+
+
+def header_sha1(image):
+    """the SHA-1 a version 5 image's header records"""
+    return image[84:104].hex()
+
+
+def check_trailer(path):
+    """the notes a state of no disk carries behind its body, where zlib ends the stream"""
+    with open(path, 'rb') as f:
+        data = f.read()
+    stream = zlib.decompressobj()
+    stream.decompress(data[32:])
+    name, text = b'disk :ata:0:hdd:image', b'none'
+    want = b'VEXONOTE' + struct.pack('<IH', 1, len(name)) + name + struct.pack('<I', len(text)) + text
+    check(stream.eof and stream.unused_data == want, 'the notes behind the state of no disk: %r' % stream.unused_data[:200])
+
+
 def check_state_over_another_disk(disk):
     """a state saved by a script with the 64-cylinder disk, loaded at the
-    start of runs over a 128-cylinder disk and a raw image of the same bytes"""
+    start of runs over a 128-cylinder disk, a raw image of the same bytes
+    and another disk of 64 cylinders, which then saves a state with its disk
+    unloaded; that state loaded over the other disk, and the first over no
+    disk: each load said, naming both disks"""
     sta = os.path.join(disk.work, 'sta')
     shutil.rmtree(sta, ignore_errors=True)
     disk.place(disk.compressed)
-    result, _ = disk.run(script='manager:machine():save("disk")\n')
     saved = os.path.join(sta, 'jdredd', 'disk.sta')
-    if not check(result.returncode == 0 and os.path.isfile(saved), 'the state not saved: %s' % (result.stdout + result.stderr)[-800:]):
+    # loaded again over its own disk two frames after it is written, in silence
+    result, _ = disk.run('went_back()', script='manager:machine():save("disk")\n' + GOING_BACK + '''
+emu.register_frame_done(function()
+  if not asked and io.open(%s) then
+    frames = (frames or 0) + 1
+    if frames == 2 then asked = emu.time(); manager:machine():load("disk") end
+  end
+end)
+''' % json.dumps(saved))
+    text = result.stdout + result.stderr
+    if not check(result.returncode == 0 and os.path.isfile(saved) and 'went back' in result.stdout, 'the state not saved and loaded: %s' % text[-800:]):
         return
+    check('the state was saved with' not in text, 'the state over its own disk: %s' % text[-800:])
     larger = uncompressed_image(disk.data * 2, 'CYLS:%d,HEADS:1,SECS:8,BPS:512' % (2 * CYLINDERS))
     raw = os.path.join(disk.work, 'disk.raw')
-    for case, image, flags, cylinders in (('128 cylinders', larger, (), 128), ('a raw image', disk.compressed, ('-hard', raw), 1)):
+    other = os.path.join(disk.work, 'other.chd')
+    with open(other + '.raw', 'wb') as f:
+        f.write(bytes(b ^ 0xff for b in disk.data))
+    made = run([disk.boot_program, '--make-hd-chd', other + '.raw', other])
+    os.remove(other + '.raw')
+    if not check(made.returncode == 0, '--make-hd-chd: ' + made.stderr):
+        return
+    with open(other, 'rb') as f:
+        other_sha1 = header_sha1(f.read())
+    first = r'%s \(SHA-1 %s\)' % (re.escape(disk.path), header_sha1(disk.compressed))
+    second = r'%s \(SHA-1 %s\)' % (re.escape(other), other_sha1)
+    unrecorded = r'%s \(no SHA-1 recorded\)'
+    nodisk = os.path.join(sta, 'jdredd', 'nodisk.sta')
+    # (case, the set's disk, flags, the cylinders said, the script and when the run ends, the disks said)
+    for case, image, flags, cylinders, script, until, said in (
+            ('128 cylinders', larger, ('-state', 'disk'), 128, '', 'start', [(first, unrecorded % re.escape(disk.path))]),
+            ('a raw image', disk.compressed, ('-state', 'disk', '-hard', raw), 1, '', 'start', [(first, unrecorded % re.escape(raw))]),
+            # the state of no disk made at the first frame, the run ending once it is written
+            ('another disk of 64 cylinders', disk.compressed, ('-state', 'disk', '-hard', other), None,
+             'emu.register_frame_done(function()\n  if not unloaded then unloaded = true; manager:machine().images["hard"]:unload(); manager:machine():save("nodisk") end\nend)\n',
+             'io.open(%s) ~= nil' % json.dumps(nodisk), [(first, second)]),
+            # the first state loaded at the first frame with the disk unloaded, the run ending when its time has gone back
+            ('a disk, and then none', disk.compressed, ('-state', 'nodisk', '-hard', other), None, GOING_BACK +
+             'emu.register_frame_done(function()\n  if not asked then asked = emu.time(); manager:machine().images["hard"]:unload(); manager:machine():load("disk") end\nend)\n',
+             'went_back()', [('no disk', second), (first, 'no disk')])):
         disk.place(image)
-        result, _ = disk.run(flags=('-state', 'disk') + flags)
+        result, _ = disk.run(until, flags, script)
         text = result.stdout + result.stderr
-        said = re.findall(r'^.*the state was saved with a disk of 64 cylinders, and the disk mounted has %d$' % cylinders, text, re.M)
-        check(len(said) == 1 and ('disk.raw' if flags else DISK) in said[0], 'the state over %s: not said: %s' % (case, text[-800:]))
+        lines = re.findall(r'^.*the state was saved with a disk of \d+ cylinders.*$', text, re.M)
+        if cylinders is None:
+            check(not lines, 'the state over %s: cylinders said: %s' % (case, lines))
+        else:
+            check(len(lines) == 1 and lines[0].endswith('of 64 cylinders, and the disk mounted has %d' % cylinders) and ('disk.raw' if '-hard' in flags else DISK) in lines[0],
+                  'the state over %s: the cylinders not said: %s' % (case, text[-800:]))
+        lines = re.findall(r'^.*the state was saved with .*(?:and the disk mounted is|and no disk is mounted).*$', text, re.M)
+        wanted = ['^:ata:0:hdd:image: the state was saved with %s, and %s$' % (
+            'no disk' if before == 'no disk' else 'the disk ' + before, 'no disk is mounted' if now == 'no disk' else 'the disk mounted is ' + now)
+            for before, now in said]
+        check(result.returncode == 0 and len(lines) == len(wanted) and all(re.match(w, line) for w, line in zip(wanted, lines)) and
+              (until != 'went_back()' or 'went back' in result.stdout),
+              'the state over %s: exit code %d, the disks not said as %s: %s' % (case, result.returncode, wanted, text[-1200:]))
+    if check(os.path.isfile(nodisk), 'the state of no disk not saved'):
+        check_trailer(nodisk)
 
 
 def two_mg(offset, data):
