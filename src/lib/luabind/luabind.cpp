@@ -1,5 +1,7 @@
 #include "luabind.h"
 
+#include "numtext.h"
+
 #include <cstdio>
 #include <string>
 
@@ -188,6 +190,26 @@ std::string shown_value(lua_State *L, int idx)
 void integer_error(lua_State *L, int idx, long long minimum, unsigned long long maximum)
 {
 	throw value_error(idx, "integer from " + std::to_string(minimum) + " to " + std::to_string(maximum), shown_value(L, idx));
+}
+
+bool text_integer(lua_State *L, int idx, lua_Integer &value)
+{
+	std::size_t length = 0;
+	const char *const text = lua_tolstring(L, idx, &length);
+	const std::optional<long long> number = util::whole_number<long long>(std::string_view(text, length));
+	if (number)
+		value = lua_Integer(*number);
+	return bool(number);
+}
+
+bool text_number(lua_State *L, int idx, lua_Number &value)
+{
+	std::size_t length = 0;
+	const char *const text = lua_tolstring(L, idx, &length);
+	const std::optional<double> number = util::whole_number<double>(std::string_view(text, length));
+	if (number)
+		value = lua_Number(*number);
+	return bool(number);
 }
 
 void number_error(lua_State *L, int idx)

@@ -154,15 +154,22 @@ private:
 std::string shown_value(lua_State *L, int idx);
 
 // An integer that T holds: a fraction, NaN, infinity or a number beyond T
-// would otherwise be cut, wrap or reach an undefined conversion, and text
-// would be read as Lua reads it ("0x10" as 16), where every other reader of
-// a user's numbers refuses it. An unsigned T also takes the negative spelling
-// of its upper half (-1 for all ones), as Lua has no unsigned integers.
+// would otherwise be cut, wrap or reach an undefined conversion. Text is read
+// as every other reader of a user's numbers reads it, whole and in decimal
+// ("7" is 7, "0x10" and "5x" are no number), where Lua would read "0x10" as
+// 16. An unsigned T also takes the negative spelling of its upper half (-1
+// for all ones), as Lua has no unsigned integers.
 [[noreturn]] void integer_error(lua_State *L, int idx, long long minimum, unsigned long long maximum);
+bool text_integer(lua_State *L, int idx, lua_Integer &value);
+bool text_number(lua_State *L, int idx, lua_Number &value);
 template <typename T> T integer_at(lua_State *L, int idx)
 {
 	int is_number = 0;
-	const lua_Integer value = (lua_type(L, idx) == LUA_TNUMBER) ? lua_tointegerx(L, idx, &is_number) : 0;
+	lua_Integer value = 0;
+	if (lua_type(L, idx) == LUA_TNUMBER)
+		value = lua_tointegerx(L, idx, &is_number);
+	else if (lua_type(L, idx) == LUA_TSTRING)
+		is_number = text_integer(L, idx, value);
 	using limits = std::numeric_limits<T>;
 	if constexpr (std::is_signed_v<T>)
 	{
@@ -185,15 +192,17 @@ template <typename T> T integer_at(lua_State *L, int idx)
 	}
 }
 
-// A number, not text, as above; a float takes none beyond its range, which
-// has no conversion.
+// A number, or text read as above; a float takes none beyond its range,
+// which has no conversion.
 [[noreturn]] void number_error(lua_State *L, int idx);
 [[noreturn]] void float_range_error(lua_State *L, int idx);
 template <typename T> T number_at(lua_State *L, int idx)
 {
-	if (lua_type(L, idx) != LUA_TNUMBER)
+	lua_Number value = 0;
+	if (lua_type(L, idx) == LUA_TNUMBER)
+		value = lua_tonumber(L, idx);
+	else if ((lua_type(L, idx) != LUA_TSTRING) || !text_number(L, idx, value))
 		number_error(L, idx);
-	const lua_Number value = lua_tonumber(L, idx);
 	if constexpr (sizeof(T) < sizeof(lua_Number))
 	{
 		const lua_Number largest = lua_Number(std::numeric_limits<T>::max());

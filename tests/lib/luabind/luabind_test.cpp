@@ -149,7 +149,10 @@ TEST_F(LuabindState, numbers_reach_a_parameter_only_whole_and_in_range)
 		{ "g.level = {}", "error: bad value for property level (" + ints + "table)" },
 		{ "g.level = 2^31 - 1 return g.level", "2147483647" },
 		{ "g.level = 6.0 return g.level", "6" },
-		{ "g.level = '7'", "error: bad value for property level (" + ints + "\"7\")" },
+		{ "g.level = '0x10'", "error: bad value for property level (" + ints + "\"0x10\")" },
+		{ "g.level = '5x'", "error: bad value for property level (" + ints + "\"5x\")" },
+		{ "g.level = '1.5'", "error: bad value for property level (" + ints + "\"1.5\")" },
+		{ "g.level = ' 8 ' return g.level", "8" },
 		{ "g.level = 7 return g.level", "7" },
 		{ "return g:describe(2, 1 << 40)", "error: bad argument #3 (" + ints + "1099511627776)" },
 		{ "return g:narrow(255, -1, 1.5)", "255 18446744073709551615 1.500000" },
@@ -159,6 +162,8 @@ TEST_F(LuabindState, numbers_reach_a_parameter_only_whole_and_in_range)
 		{ "return g:narrow(1, 0.5, 0)", "error: bad argument #3 (integer from -9223372036854775808 to 18446744073709551615 expected, got 0.5)" },
 		{ "return g:narrow(1, 0, 1e39)", "error: bad argument #4 (number from -3.40282e+38 to 3.40282e+38 expected, got 1e+39)" },
 		{ "return g:narrow(1, 0, 'x')", "error: bad argument #4 (number expected, got \"x\")" },
+		{ "return g:narrow(1, 0, 'nan')", "error: bad argument #4 (number expected, got \"nan\")" },
+		{ "return g:narrow('2', '3', '2.5')", "2 3 2.500000" },
 		{ "return g:narrow(1, 0, math.huge)", "1 0 inf" },
 	};
 	for (const auto &c : s_cases)
