@@ -30,10 +30,10 @@ FILES = {
 
 # (file, the line as written, blanks at its ends dropped) -> why it stays
 HAND_PARSES = {
-    ('src/lib/luabind/luabind.h', 'const lua_Integer value = (lua_type(L, idx) == LUA_TNUMBER) ? lua_tointegerx(L, idx, &is_number) : 0;'):
-        'the binding layer\'s reader of a script\'s integers, range-checked for the parameter',
-    ('src/lib/luabind/luabind.h', 'const lua_Number value = lua_tonumber(L, idx);'):
-        'the binding layer\'s reader of a script\'s numbers, range-checked for the parameter',
+    ('src/lib/luabind/luabind.h', 'value = lua_tointegerx(L, idx, &is_number);'):
+        'the binding layer\'s reader of a script\'s integers given as Lua numbers, range-checked for the parameter (text goes through the reader)',
+    ('src/lib/luabind/luabind.h', 'value = lua_tonumber(L, idx);'):
+        'the binding layer\'s reader of a script\'s numbers given as Lua numbers, range-checked for the parameter (text goes through the reader)',
     ('src/lib/luabind/luabind.cpp', 'std::snprintf(buffer, sizeof(buffer), "%lld", static_cast<long long>(lua_tointeger(L, idx)));'):
         'shows an integer as the script gave it, in a refusal',
     ('src/lib/luabind/luabind.cpp', 'std::snprintf(buffer, sizeof(buffer), LUA_NUMBER_FMT, static_cast<double>(lua_tonumber(L, idx)));'):
