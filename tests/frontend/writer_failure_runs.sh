@@ -21,7 +21,7 @@
 # so its folder has a run of its own; a start that fails for want of ROMs
 # keeps the older recording, timecode file, movies and WAV. The UI font's
 # cache meets the same obstacles; -createconfig meets SIGTERM while it
-# replaces vexo.ini.
+# replaces vexo.ini; and folders that cannot be made are said with why.
 #   writer_failure_runs.sh PROGRAM TEST_BIOS LSAN_SUPPRESSIONS
 set -u
 vexo=$(realpath "$1") bios=$(realpath "$2") supp=$(realpath "$3")
@@ -248,6 +248,20 @@ echo $? > term/status
 expect term 0 "vexo.ini is not written: the exit was asked for"
 [ "$(stat -c %s term/vexo.ini)" = $((64 << 20)) ] && [ -z "$(tr -d '\n' < term/vexo.ini | head -c 1)" ] || fail "term: vexo.ini is not the older file"
 ls term | grep -q '\.tmp$' && fail "term: temporary files left: $(ls term)"
+
+# folders that cannot be made, as an ordinary user (nobody, when run as
+# root) meets a read-only parent: said with the reason they could not be made
+mkdir -p user/ro user/home
+chmod 0555 user/ro
+user=()
+if [ "$(id -u)" = 0 ]; then
+  chmod 755 "$work" && chmod -R a+rX "$work/roms" && chown 65534:65534 user user/home
+  user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+(cd user && HOME="$work/user/home" "${user[@]}" timeout -k 10 60 "$vexo" coh1002m -rompath "$work/roms" -sound none -video none -nothrottle \
+  -seconds_to_run 1 -cfg_directory ro/cfg -nvram_directory ro/nv -snapshot_directory ro/snap > out.txt 2>&1; echo $? > status)
+expect user 0 "Could not write snapshot: Error creating ro/snap/coh1002m/final.png: Permission denied" \
+  "Error creating ro/nv/coh1002m/at28c16: Permission denied" "Error creating ro/cfg/coh1002m.cfg: Permission denied"
 
 # folders not there yet are made, and every file written whole
 prepare missing

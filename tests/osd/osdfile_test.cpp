@@ -208,9 +208,12 @@ TEST_F(OsdFilePlain, CreatePaths)
 	EXPECT_TRUE(std::filesystem::is_directory(m_dir / "x/y/z"));
 	EXPECT_TRUE(std::filesystem::is_regular_file(deep));
 
-	// a plain file standing where a directory is needed
+	// a plain file standing where a directory is needed: the reason is the
+	// folder's, not the file's absence
 	std::ofstream(m_dir / "plain") << "x";
+	errno = 0;
 	EXPECT_EQ(error::NOT_FOUND, osd_file::open(m_dir / "plain/sub/f", OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS, file, size));
+	EXPECT_EQ(ENOTDIR, errno) << std::strerror(errno);
 }
 
 TEST_F(OsdFilePlain, CreatePathRecursiveKeepsExisting)

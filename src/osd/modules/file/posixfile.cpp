@@ -135,6 +135,8 @@ int open_host_path(const std::string &dst, int access, mode_t mode, u32 openflag
 	{
 		if (create_path_recursive(dst.substr(0, sep)) == osd_file::error::NONE)
 			return attempt();
+		// why the folder could not be made: the file was only missing from it
+		return -1;
 	}
 	errno = first_errno;
 	return -1;
