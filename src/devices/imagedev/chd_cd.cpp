@@ -1,6 +1,7 @@
 #include "chd_cd.h"
 
 #include "diskarea.h"
+#include "disknote.h"
 
 #include "machine/machine.h"
 #include "media/romload.h"
@@ -44,6 +45,8 @@ void cdrom_image_device::device_config_complete()
 
 void cdrom_image_device::device_start()
 {
+	register_disk_note(*this, [this] () { return m_cdrom_file != nullptr; },
+			[this] () { return m_cdrom_file ? cdrom_get_chd(m_cdrom_file) : nullptr; });
 	// the disc of the system's own definition is named after the drive
 	chd_file *const disk = owner() ? machine().rom_load().get_disk_handle(owner()->tag()) : nullptr;
 	m_cdrom_file = disk ? cdrom_open(disk) : nullptr;

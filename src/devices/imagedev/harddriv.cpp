@@ -1,6 +1,7 @@
 #include "harddriv.h"
 
 #include "diskarea.h"
+#include "disknote.h"
 
 #include "machine/emuopts.h"
 #include "machine/fileio.h"
@@ -16,10 +17,7 @@
 #include "osdcore.h"
 #include "osdfile.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <string_view>
 
 namespace {
 
@@ -66,83 +64,6 @@ std::string geometry_file(chd_file &chd, const std::string &mounted = std::strin
 	return same ? parent_name : chd.filename();
 }
 
-// Which disk a state was saved with: the image's SHA-1 when its header
-// records one (a difference file's writes leave its image's), and its file.
-// Without a SHA-1 on either side the files tell two disks apart.
-struct disk_identity
-{
-	bool present = false;
-	std::string sha1;
-	std::string file;
-};
-
-std::string identity_text(const disk_identity &disk)
-{
-	if (!disk.present)
-		return "none";
-	return (disk.sha1.empty() ? std::string() : "sha1 " + disk.sha1 + '\n') + "file " + disk.file;
-}
-
-// the text comes from the state file: a name that would steer the terminal is no name
-bool parse_identity(std::string_view text, disk_identity &disk)
-{
-	disk = disk_identity();
-	if (text == "none")
-		return true;
-	disk.present = true;
-	if (text.starts_with("sha1 "))
-	{
-		std::string_view const digest = text.substr(5, 40);
-		if ((text.size() < 46) || (text[45] != '\n') || !std::all_of(digest.begin(), digest.end(), [] (char c) { return std::isxdigit(u8(c)) && !std::isupper(u8(c)); }))
-			return false;
-		disk.sha1 = digest;
-		text.remove_prefix(46);
-	}
-	if (!text.starts_with("file "))
-		return false;
-	text.remove_prefix(5);
-	if (text.empty() || std::any_of(text.begin(), text.end(), [] (char c) { return (u8(c) < 0x20) || (u8(c) == 0x7f); }))
-		return false;
-	disk.file = text;
-	return true;
-}
-
-bool same_disk(const disk_identity &a, const disk_identity &b)
-{
-	if (a.present != b.present)
-		return false;
-	if (!a.present)
-		return true;
-	if (!a.sha1.empty() || !b.sha1.empty())
-		return a.sha1 == b.sha1;
-	return a.file == b.file;
-}
-
-std::string described(const disk_identity &disk)
-{
-	return util::string_format("%s (%s)", disk.file, disk.sha1.empty() ? std::string("no SHA-1 recorded") : "SHA-1 " + disk.sha1);
-}
-
-disk_identity mounted_disk(harddisk_image_device &device)
-{
-	disk_identity disk;
-	hard_disk_file *const file = device.get_hard_disk_file();
-	disk.present = file != nullptr;
-	if (!file)
-		return disk;
-	chd_file *image = hard_disk_get_chd(file);
-	while (image && image->parent_file())
-		image = image->parent_file();
-	util::sha1_t const sha1 = image ? image->sha1() : util::sha1_t::null;
-	if (sha1 != util::sha1_t::null)
-		disk.sha1 = sha1.as_string();
-	if (device.is_loaded())
-		disk.file = device.filename();
-	else
-		disk.file = (image && !image->filename().empty()) ? image->filename() : std::string(device.tag());
-	return disk;
-}
-
 u32 le32(const u8 *bytes)
 {
 	return bytes[0] | (u32(bytes[1]) << 8) | (u32(bytes[2]) << 16) | (u32(bytes[3]) << 24);
@@ -187,9 +108,8 @@ void harddisk_image_device::device_config_complete()
 
 void harddisk_image_device::device_start()
 {
-	machine().save().register_note(std::string("disk ") + tag(),
-			[this] () { return state_note(); },
-			[this] (std::string_view saved) { check_state_note(saved); });
+	register_disk_note(*this, [this] () { return m_hard_disk_file != nullptr; },
+			[this] () { return m_hard_disk_file ? hard_disk_get_chd(m_hard_disk_file) : nullptr; });
 	m_current_chd = nullptr;
 	// a disk of the system's own definition, named after this device
 	chd_file *const disk = machine().rom_load().get_disk_handle(tag());
@@ -259,32 +179,6 @@ std::string harddisk_image_device::disk_name() const
 	if (m_hard_disk_file && hard_disk_get_chd(m_hard_disk_file))
 		return chd_name(*hard_disk_get_chd(m_hard_disk_file));
 	return tag();
-}
-
-std::string harddisk_image_device::state_note()
-{
-	return identity_text(mounted_disk(*this));
-}
-
-// The load goes on: the guest finds the other disk's sectors under what it
-// read of the one saved with.
-void harddisk_image_device::check_state_note(std::string_view saved)
-{
-	disk_identity before;
-	if (!parse_identity(saved, before))
-	{
-		osd_printf_warning("%s: the state's record of its disk does not read, and the disk mounted is not checked against it\n", tag());
-		return;
-	}
-	disk_identity const now = mounted_disk(*this);
-	if (same_disk(before, now))
-		return;
-	if (!now.present)
-		osd_printf_warning("%s: the state was saved with the disk %s, and no disk is mounted\n", tag(), described(before));
-	else if (!before.present)
-		osd_printf_warning("%s: the state was saved with no disk, and the disk mounted is %s\n", tag(), described(now));
-	else
-		osd_printf_warning("%s: the state was saved with the disk %s, and the disk mounted is %s\n", tag(), described(before), described(now));
 }
 
 void harddisk_image_device::report_fault(const char *transfer, u32 lba)

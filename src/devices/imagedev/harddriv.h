@@ -12,8 +12,6 @@
 #include "harddisk.h"
 
 #include <functional>
-#include <string>
-#include <string_view>
 
 DECLARE_DEVICE_TYPE(HARDDISK, harddisk_image_device)
 
@@ -68,9 +66,6 @@ protected:
 
 private:
 	void warn_if_short(chd_file &chd) const;
-	// the disk as a state records it, and a loaded state's record of it held against the disk mounted
-	std::string state_note();
-	void check_state_note(std::string_view saved);
 	// why the drive cannot serve sectors of the size; empty when it can
 	std::string sector_size_refusal(u32 bytes) const;
 	// false, the disk released and the reason given, when the drive cannot

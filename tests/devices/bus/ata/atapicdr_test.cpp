@@ -1,16 +1,20 @@
 // The ATAPI CD-ROM drives in slot 0 of the plain bus, driven through the
 // task-file registers: the no-disc and changed-disc conditions across resets,
-// mounts and unmounts, the identify words as hdparm reads them, and audio
-// stopped before a disc it plays from goes away.
+// mounts and unmounts, the identify words as hdparm reads them, audio
+// stopped before a disc it plays from goes away, and a state loaded over
+// another disc.
 #include "bus/ata/ataintf.h"
 #include "bus/ata/atapicdr.h"
 
 #include "cd_test_images.h"
 #include "emu_test_support.h"
 #include "machine_access.h"
+#include "osd_output_capture.h"
 #include "test_command.h"
 #include "test_tempdir.h"
 
+#include "machine/fileio.h"
+#include "machine/save.h"
 #include "media/softlist_dev.h"
 
 #include <gtest/gtest.h>
@@ -509,4 +513,37 @@ TEST(AtapiCdrom, ASoftwareItemWithoutItsDiskOpensTheFileOfItsName)
 			EXPECT_EQ(nullptr, image.current_cdrom());
 	}
 	std::filesystem::current_path(previous);
+}
+
+// A state records the disc it was saved with: a load over the same one says
+// nothing, over another disc or over none it says so, naming both.
+TEST(AtapiCdrom, AStateOverAnotherDiscSaysSo)
+{
+	if (!discs().usable)
+		GTEST_SKIP() << "needs genisoimage and sox";
+	cdrom_rig rig("cdrom");
+	save_manager &save = rig.m.machine().save();
+	save.allow_registration(false);
+	vexo_test::temp_dir dir("atapicdr_state");
+	std::string const path = dir / "disc.sta";
+	rig.mount(discs().iso_a);
+	{
+		emu_file file(OPEN_FLAG_WRITE | OPEN_FLAG_CREATE);
+		ASSERT_EQ(osd_file::error::NONE, file.open(path));
+		ASSERT_EQ(STATERR_NONE, save.write_file(file));
+	}
+	auto const load = [&save, &path] ()
+	{
+		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
+		emu_file file(OPEN_FLAG_READ);
+		EXPECT_EQ(osd_file::error::NONE, file.open(path));
+		EXPECT_EQ(STATERR_NONE, save.read_file(file));
+		return capture.text(OSD_OUTPUT_CHANNEL_WARNING);
+	};
+	EXPECT_EQ("", load());
+	std::string const saved = ":ata:0:cdrom:image: the state was saved with the disk " + discs().iso_a + " (no SHA-1 recorded), and ";
+	rig.mount(discs().iso_b);
+	EXPECT_EQ(saved + "the disk mounted is " + discs().iso_b + " (no SHA-1 recorded)\n", load());
+	rig.unmount();
+	EXPECT_EQ(saved + "no disk is mounted\n", load());
 }
