@@ -171,9 +171,11 @@ TEST_F(OsdFileSocket, ConnectFailures)
 	EXPECT_EQ(error::NOT_FOUND, osd_file::open("socket.no-such-host.invalid:" + port, OPEN_FLAG_READ | OPEN_FLAG_WRITE, file, size));
 	EXPECT_EQ(error::NOT_FOUND, osd_file::open("socket.no-such-host.invalid:" + port, RWC, file, size));
 
-	// nothing to resolve: no host, no port, or a host too long to hold
+	// nothing to resolve: no host, or a host too long to hold; a port that is
+	// no whole number from 1 to 65535, none given among them, is refused
 	EXPECT_EQ(error::NOT_FOUND, osd_file::open("socket.:" + port, RWC, file, size));
-	EXPECT_EQ(error::NOT_FOUND, osd_file::open("socket.localhost:", RWC, file, size));
+	for (const char *bad : { "", "0", "65536", "111214", "80x", "0x50" })
+		EXPECT_EQ(error::INVALID_ACCESS, osd_file::open(std::string("socket.localhost:") + bad, RWC, file, size)) << bad;
 	EXPECT_EQ(error::NOT_FOUND, osd_file::open("socket." + std::string(300, 'a') + ":" + port, RWC, file, size));
 	EXPECT_FALSE(file);
 }
