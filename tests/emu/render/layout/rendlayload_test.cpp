@@ -557,10 +557,13 @@ TEST(LayoutLoading, BrokenFilesWarnAndAreSkipped)
 	int const line = std::atoi(lint.output.c_str() + at + 5);
 	EXPECT_EQ(4, line);
 
-	// the machine's own targets load them first
-	rig.machine();
+	// the machine's own targets load them first, and what a file or view
+	// refused is said once a run, however many targets load it
 	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
+	rig.machine();
 	auto const target = rig.target();
+	auto const another = rig.target();
+	EXPECT_EQ(with_generated({ "Parent default" }), target_views(*another));
 	EXPECT_EQ(with_generated({ "Parent default" }), target_views(*target));
 	std::string const warnings = capture.text(OSD_OUTPUT_CHANNEL_WARNING);
 	int warned_line = 0, column = 0, length = 0;
