@@ -64,11 +64,11 @@ OPTIONS = (
     # a plugin's init.lua, which the shipped boot.lua runs with dofile
     ('plugin', ['-pluginspath', '{run}/plugins', '-plugin', 'probe'], ALL),
     # a folder is what -romident looks into
-    ('romident', ['-romident', '{thing}'], ALL - {'folder', 'device'}),
+    ('romident', ['-romident', '{thing}'], ALL - {'folder'}),
     # the load alone: the exit writes none
-    ('nvram', ['-nvram_directory', '{run}/nvram', '-nonvram_save'], ALL - {'dangling', 'device'}),
+    ('nvram', ['-nvram_directory', '{run}/nvram', '-nonvram_save'], ALL - {'dangling'}),
     # the system's own INI file; one found nowhere is quiet
-    ('ini', ['-inipath', '{run}'], ALL - {'dangling', 'device'}),
+    ('ini', ['-inipath', '{run}'], ALL - {'dangling'}),
 )
 # where the thing stands for the rows that name a folder
 PLACES = {'final_snapshot': 'snap/coh1002m/final.png', 'cfg': 'cfg/coh1002m.cfg', 'plugin': 'plugins/probe/init.lua',
@@ -121,7 +121,7 @@ manager:machine():exit()
 # the readers say a dangling link; a writer makes the file it names; a
 # module found nowhere is said as the names looked at
 SCRIPT_CALLS = (('open r', ALL), ('lines', ALL), ('input', ALL), ('open w', WRITER), ('open a', WRITER), ('output', WRITER),
-                ('dofile', ALL), ('loadfile', ALL), ('require', ALL - {'dangling'}), ('emu.file', ALL - {'dangling', 'device'}),
+                ('dofile', ALL), ('loadfile', ALL), ('require', ALL - {'dangling'}), ('emu.file', ALL - {'dangling'}),
                 ('sqlite open', ALL - {'dangling'}), ('sqlite attach', ALL - {'dangling'}), ('sqlite journal', ALL - {'dangling'}))
 
 

@@ -221,9 +221,13 @@ osd_file::error open_plain(const std::string &path, u32 openflags, osd_file::ptr
 			errno = ENXIO;
 			return osd_file::error::INVALID_ACCESS;
 		}
-		// a file being made is a regular file unless the caller asks for a
-		// device; devices read as they always did
-		if ((openflags & OPEN_FLAG_CREATE) && !S_ISREG(st.st_mode) && !(openflags & OPEN_FLAG_DEVICE))
+		// a file being made, or one only read, is a regular file unless the
+		// caller asks for a device: a device read as a file gives whatever
+		// it gives (nothing, zeros for ever)
+		const bool device = S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode);
+		const bool read_only = !(openflags & OPEN_FLAG_WRITE);
+		if (((openflags & OPEN_FLAG_CREATE) && !S_ISREG(st.st_mode) && !(openflags & OPEN_FLAG_DEVICE)) ||
+				(read_only && device && !(openflags & OPEN_FLAG_DEVICE)))
 		{
 			::close(fd);
 			errno = ENXIO;
