@@ -255,10 +255,14 @@ def main(argv):
             # a standard input that stays open and never sends
             run_folder, proc = start(name, args, subprocess.PIPE if blocked else None)
             deadline = time.monotonic() + 240
-            spinning = os.path.join(run_folder, 'spinning')
-            while not os.path.exists(spinning) and proc.poll() is None and time.monotonic() < deadline:
+            # a command says its process: the signal must find it waiting
+            spinning = os.path.join(run_folder, 'child' if blocked and name != 'sigterm_blocked_read' else 'spinning')
+
+            def started():
+                return os.path.exists(spinning) and os.path.getsize(spinning) > 0
+            while not started() and proc.poll() is None and time.monotonic() < deadline:
                 time.sleep(0.01)
-            if proc.poll() is not None or not os.path.exists(spinning):
+            if proc.poll() is not None or not started():
                 failures.append('%s: the script did not start: %s' % (name, output(run_folder)[-2000:]))
                 proc.kill()
                 proc.wait()
