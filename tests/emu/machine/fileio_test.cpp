@@ -504,38 +504,46 @@ TEST_F(EmuFileTest, NoPreloadDefersDecompressionButReportsTheSize)
 	EXPECT_EQ(3000U, file.tell());
 }
 
+// A length past what one file can be read into is refused by its records,
+// at once, however the entry is opened: a deferred open would only size a
+// buffer by it later. Deflated data enough to hold the claim, or a stored
+// entry of differing lengths, alike.
 TEST_F(EmuFileTest, DeclaredLengthsBeyond4GibAreRefusedBeforeAllocating)
 {
 	struct claim_case
 	{
 		unsigned long long claimed;
-		error result;
+		unsigned long long packed;
 	};
 	claim_case const cases[] =
 	{
-		{ 5ULL << 30, error::INVALID_DATA },
-		{ 1ULL << 32, error::INVALID_DATA },
-		{ ~0ULL, error::INVALID_DATA },
+		{ 5ULL << 30, 10ULL << 20 },
+		{ 1ULL << 32, 8ULL << 20 },
+		{ ~0ULL, 0 },
 	};
 	for (const claim_case &c : cases)
 	{
 		SCOPED_TRACE(c.claimed);
-		archive_claiming("roms/set.zip", c.claimed);
-
-		emu_file eager(path("roms"), OPEN_FLAG_READ);
-		EXPECT_EQ(c.result, eager.open("set/big.bin"));
-		EXPECT_FALSE(eager.is_open());
-
-		// deferred: found, sized from the claim, and refused at first use
-		emu_file deferred(path("roms"), OPEN_FLAG_READ | OPEN_FLAG_NO_PRELOAD);
-		ASSERT_EQ(error::NONE, deferred.open("set/big.bin"));
-		EXPECT_EQ(c.claimed, deferred.size());
-		char byte;
-		EXPECT_EQ(0U, deferred.read(&byte, 1));
-		EXPECT_EQ(-1, deferred.getc());
-		EXPECT_EQ(1, deferred.seek(0, SEEK_SET));
-		EXPECT_FALSE(deferred.is_open());
+		archive_claiming("roms/set.zip", c.claimed, c.packed);
+		for (u32 const flags : { OPEN_FLAG_READ, OPEN_FLAG_READ | OPEN_FLAG_NO_PRELOAD })
+		{
+			emu_file file(path("roms"), flags);
+			EXPECT_EQ(error::INVALID_DATA, file.open("set/big.bin"));
+			EXPECT_FALSE(file.is_open());
+		}
 	}
+
+	// deferred, a length one file can take: found, sized from the claim, and
+	// refused at first use when its data does not decompress
+	archive_claiming("roms/set.zip", 64ULL << 20, 1ULL << 20);
+	emu_file deferred(path("roms"), OPEN_FLAG_READ | OPEN_FLAG_NO_PRELOAD);
+	ASSERT_EQ(error::NONE, deferred.open("set/big.bin"));
+	EXPECT_EQ(64ULL << 20, deferred.size());
+	char byte;
+	EXPECT_EQ(0U, deferred.read(&byte, 1));
+	EXPECT_EQ(-1, deferred.getc());
+	EXPECT_EQ(1, deferred.seek(0, SEEK_SET));
+	EXPECT_FALSE(deferred.is_open());
 }
 
 // The death test's child: opens the long entry and exits with the result.
@@ -610,7 +618,8 @@ TEST_F(EmuFileTest, FatalErrors)
 	EXPECT_EQ("Attempted to open a file for write with OPEN_FLAG_HAS_CRC",
 			vexo_test::fatal_text([] { emu_file file(std::string("a"), std::string("b"), OPEN_FLAG_READ | OPEN_FLAG_WRITE | OPEN_FLAG_HAS_CRC); }));
 
-	archive_claiming("roms/set.zip", 5ULL << 30);
+	// a deferred entry whose data does not decompress
+	archive_claiming("roms/set.zip", 64ULL << 20, 1ULL << 20);
 	emu_file file(path("roms"), OPEN_FLAG_READ | OPEN_FLAG_NO_PRELOAD);
 	ASSERT_EQ(error::NONE, file.open("set/big.bin"));
 	EXPECT_EQ("operator core_file & used on invalid file",
