@@ -384,16 +384,16 @@ void cli_frontend::create_config()
 	{
 		replacing_file file("");
 		file.refuse_unread_text();
-		bool written = file.open(name) == osd_file::error::NONE;
-		if (written)
-			written = file.file().write(text.data(), u32(text.size())) == text.size();
+		bool const opened = file.open(name) == osd_file::error::NONE;
+		bool written = opened && (file.file().write(text.data(), u32(text.size())) == text.size());
 		if (osd_exit_requested())
 		{
 			file.discard();
 			osd_printf_error("%s is not written: the exit was asked for\n", name);
 			return false;
 		}
-		if (written)
+		// a failed write is the commit's to say, which keeps the older file
+		if (opened)
 			written = file.commit() && written;
 		if (!written)
 		{
