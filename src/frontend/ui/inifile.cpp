@@ -447,7 +447,8 @@ bool favorite_manager::remove_favorite_system(const game_driver &driver)
 
 void favorite_manager::remove_favorite_software(const ui_software_info &swinfo)
 {
-	remove_impl(swinfo);
+	// the list is read again before the change, and a caller's entry may be one of it
+	remove_impl(ui_software_info(swinfo));
 }
 
 bool favorite_manager::is_favorite_system(const game_driver &driver) const
