@@ -86,7 +86,7 @@ TEST(RomidentVerb, totals_and_codes)
 		{ "an empty file", { "e.bin=" }, "set", 9, "No roms matched.\n" },
 		{ "a missing image", { }, "set/x.chd", 7, "Out of 1 files, 0 matched, 1 are not roms.\n" },
 		// nothing examined is no match, not a full one
-		{ "a path that is nothing", { }, "set/nothing", 9, "set/nothing: error opening file\nNo roms matched.\n" },
+		{ "a path that is nothing", { }, "set/nothing", 9, "set/nothing: error opening file: No such file or directory\nNo roms matched.\n" },
 		{ "an archive that is none", { "bad.zip=7:0x100" }, "set/bad.zip", 9, "set/bad.zip: error opening archive\nNo roms matched.\n" },
 	};
 	for (const ident_case &c : s_cases)
