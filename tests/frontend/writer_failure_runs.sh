@@ -30,6 +30,8 @@ cd "$work"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 trap 'rm -rf "$work"' EXIT
+# kept here, where the ordinary user's run below can read it too
+cp "$supp" "$work/lsan.supp" && supp=$work/lsan.supp
 unset DISPLAY WAYLAND_DISPLAY
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy QT_QPA_PLATFORM=offscreen \
   LSAN_OPTIONS="suppressions=$supp:print_suppressions=0"
@@ -254,11 +256,17 @@ ls term | grep -q '\.tmp$' && fail "term: temporary files left: $(ls term)"
 mkdir -p user/ro user/home
 chmod 0555 user/ro
 user=()
+user_vexo=$vexo
 if [ "$(id -u)" = 0 ]; then
   chmod 755 "$work" && chmod -R a+rX "$work/roms" && chown 65534:65534 user user/home
   user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  # the build may sit in a folder only root may enter (a clone in a folder of mktemp's)
+  if ! "${user[@]}" test -x "$vexo"; then
+    user_vexo=$work/vexo_user
+    ln "$vexo" "$user_vexo" 2>/dev/null || cp "$vexo" "$user_vexo" || fail "user: no copy of the program for nobody to run"
+  fi
 fi
-(cd user && HOME="$work/user/home" "${user[@]}" timeout -k 10 60 "$vexo" coh1002m -rompath "$work/roms" -sound none -video none -nothrottle \
+(cd user && HOME="$work/user/home" "${user[@]}" timeout -k 10 60 "$user_vexo" coh1002m -rompath "$work/roms" -sound none -video none -nothrottle \
   -seconds_to_run 1 -cfg_directory ro/cfg -nvram_directory ro/nv -snapshot_directory ro/snap > out.txt 2>&1; echo $? > status)
 expect user 0 "Could not write snapshot: Error creating ro/snap/coh1002m/final.png: Permission denied" \
   "Error creating ro/nv/coh1002m/at28c16: Permission denied" "Error creating ro/cfg/coh1002m.cfg: Permission denied"
